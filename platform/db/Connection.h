@@ -1,0 +1,65 @@
+#pragma once
+
+#include "SqlDialect.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+namespace dc {
+
+// One database connection (the module's adcDividirConta). Owns a uniquely named
+// QSqlDatabase. Every failure throws DatabaseError with the driver's text.
+class Connection
+{
+public:
+    explicit Connection(const QString& name = QString());
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Provider used when the connection string names none ("SQLOLEDB.1" at creation).
+    void setProvider(const QString& provider);
+    QString provider() const; // the effective provider: the string's, else the default one
+    void setConnectionString(const QString& text);
+    QString connectionString() const;
+
+    // Called right before the connection opens (may change the connection string)
+    // and right after it opened.
+    std::function<void(Connection&)> beforeConnect;
+    std::function<void(Connection&)> afterConnect;
+
+    // Opens the connection; does nothing when already open. Provider "SQLite" opens the
+    // embedded database file named by Data Source, in WAL mode with synchronous=FULL and
+    // the dialect functions registered; "SQLOLEDB.1"/"SQLOLEDB"/"MSOLEDBSQL" open SQL
+    // Server through ODBC.
+    void open();
+    void close();
+    bool isOpen() const;
+
+    SqlDialect dialect() const;
+    const QString& name() const { return m_name; }
+    QSqlDatabase database() const;
+    // Bumped by every open, so prepared statements know to prepare again.
+    quint64 generation() const { return m_generation; }
+
+    // One transaction level. On SQLite a transaction is BEGIN IMMEDIATE.
+    bool inTransaction() const { return m_inTransaction; }
+    void beginTransaction();
+    void commit();
+    void rollback();
+
+    // Runs one parameterless statement text as it stands (schema scripts, pragmas).
+    void execDirect(const QString& sql);
+
+private:
+    QString m_name;
+    QString m_provider;
+    QString m_connectionString;
+    SqlDialect m_dialect = SqlDialect::MsSql;
+    bool m_inTransaction = false;
+    quint64 m_generation = 0;
+};
+
+} // namespace dc

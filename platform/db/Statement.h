@@ -1,0 +1,101 @@
+#pragma once
+
+#include "SqlDialect.h"
+
+#include <QList>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace dc {
+
+class Connection;
+
+enum class StatementKind { Query, Command };
+enum class ParamType { Text, Float, DateTime };
+
+QString paramTypeName(ParamType type); // "text", "float", "datetime"
+
+struct ParamDef
+{
+    QString name;
+    ParamType type = ParamType::Text;
+};
+
+// A named, parameterised statement written in the SQL Server dialect, prepared once per
+// connection (again only after the connection reopens). Parameters are bound by name; a
+// name that occurs several times takes its value at every place. A parameter that was
+// never set is null. A query buffers all its rows when opened and releases the database
+// cursor at once, so an open query holds no lock; it stays "open" until close().
+class Statement
+{
+public:
+    Statement(QString name, StatementKind kind, QStringList lines, QList<ParamDef> params);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    const QString& name() const { return m_name; }
+    StatementKind kind() const { return m_kind; }
+    const QStringList& lines() const { return m_lines; }
+    const QList<ParamDef>& params() const { return m_params; }
+    QString text() const { return m_lines.join(QLatin1Char('\n')); }
+    QString textFor(SqlDialect dialect) const;
+    // Replaces the text (per-server texts of an SQL storage); the next execution prepares again.
+    void setLines(const QStringList& lines);
+
+    void setConnection(Connection* connection);
+    Connection* connection() const { return m_connection; }
+
+    // Sets a parameter by its exact name (no colon). Throws DatabaseError for a name the
+    // text does not hold. The value is converted to the parameter's declared type;
+    // a null QVariant binds null.
+    void setParam(const QString& name, const QVariant& value);
+    void clearParams();
+
+    // Runs a command (or a query whose rows nobody reads). Throws DatabaseError.
+    void execute();
+
+    // Query cursor over the buffered rows.
+    void open();
+    void close();
+    bool isOpen() const { return m_open; }
+    int rowCount() const { return static_cast<int>(m_rows.size()); }
+    bool eof() const;
+    void first();
+    void next();
+    // Column of the current row by name: null reads as "" and 0.
+    QString fieldAsString(const QString& column) const;
+    double fieldAsFloat(const QString& column) const;
+    QVariant fieldValue(const QString& column) const;
+    // All buffered rows and their column names, for packing into a data packet.
+    const QStringList& columnNames() const { return m_columns; }
+    const QList<QVariantList>& rows() const { return m_rows; }
+
+private:
+    void prepare();
+    void run();
+    int columnIndex(const QString& column) const;
+
+    QString m_name;
+    StatementKind m_kind;
+    QStringList m_lines;
+    QList<ParamDef> m_params;
+    Connection* m_connection = nullptr;
+
+    // Positional form of the text: the parameter name at each "?" in order.
+    QStringList m_placeholderNames;
+    QMap<QString, QVariant> m_values;
+    std::unique_ptr<QSqlQuery> m_query;
+    quint64 m_preparedGeneration = 0;
+
+    bool m_open = false;
+    int m_cursor = 0;
+    QStringList m_columns;
+    QList<QVariantList> m_rows;
+};
+
+} // namespace dc

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "FieldDef.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMetaType>
+#include <QVariant>
+
+#include <stdexcept>
+
+namespace dc {
+
+// A data packet that cannot be read: malformed JSON, a wrong type, a row of the wrong
+// length, a duplicate or missing field. The text says what is wrong.
+class PacketError : public std::runtime_error
+{
+public:
+    explicit PacketError(const QString& text)
+        : std::runtime_error(text.toStdString()), m_text(text)
+    {
+    }
+    const QString& text() const noexcept { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// Self-describing rows: field definitions (name, type, width) followed by rows in order.
+// A value type that travels inside a QVariant; receivers find fields by name.
+// Cell values: QString (string, memo), double (float), qint64 (integer), bool (boolean),
+// QDateTime (datetime), or a null QVariant.
+class DataPacket
+{
+public:
+    DataPacket() = default;
+    // Throws PacketError on duplicate field names or rows of the wrong length.
+    DataPacket(FieldList fields, QList<QVariantList> rows = {});
+
+    const FieldList& fields() const { return m_fields; }
+    const QList<QVariantList>& rows() const { return m_rows; }
+    int rowCount() const { return static_cast<int>(m_rows.size()); }
+    int fieldIndex(const QString& name) const; // -1 when absent
+    // Throws PacketError for an unknown field or row.
+    QVariant value(int row, const QString& field) const;
+    // Converts and checks the value against the field's type; throws PacketError.
+    void appendRow(const QVariantList& row);
+
+    // The JSON form: {"fields":[{"name":..,"type":..,"size":..}],"rows":[[...]]}.
+    QByteArray toJson(bool indented = false) const;
+    static DataPacket fromJson(const QByteArray& json); // throws PacketError
+    static DataPacket fromJsonFile(const QString& path); // throws PacketError
+
+    QVariant toVariant() const { return QVariant::fromValue(*this); }
+    static bool isPacket(const QVariant& value);
+    // Throws PacketError when the variant holds no packet.
+    static DataPacket fromVariant(const QVariant& value);
+
+    friend bool operator==(const DataPacket& a, const DataPacket& b);
+
+private:
+    FieldList m_fields;
+    QList<QVariantList> m_rows;
+};
+
+// Brings one cell to the field's type: numbers from text, text from numbers are refused;
+// throws PacketError naming the field when the value does not fit.
+QVariant coerceToField(const FieldDef& field, const QVariant& value);
+
+} // namespace dc
+
+Q_DECLARE_METATYPE(dc::DataPacket)
