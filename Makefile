@@ -22,8 +22,8 @@ test: build
 
 demo: build
 	@mkdir -p $(dir $(DEMO_DB))
-	@test -f $(DEMO_DB) || $(BUILD_DIR)/host/dividirconta demo-db $(DEMO_DB)
-	@$(BUILD_DIR)/host/dividirconta-demo --db $(DEMO_DB)
+	@test -f $(DEMO_DB) || $(BUILD_DIR)/host/dividirconta demo-db $(DEMO_DB) >/dev/null
+	@$(BUILD_DIR)/host/dividirconta demo --db $(DEMO_DB)
 
 bench: build
 	@$(BUILD_DIR)/bench/dividirconta-bench

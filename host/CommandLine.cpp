@@ -1,0 +1,313 @@
+#include "host/CommandLine.h"
+
+#include "db/SaleSchema.h"
+#include "host/DemoListing.h"
+#include "host/JsonAnswer.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/SqlDialect.h"
+#include "service/DataModule.h"
+#include "service/Lookups.h"
+#include "service/Split.h"
+#include "service/StatementCatalogue.h"
+#include "service/Undo.h"
+#include "shared/DataPacket.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QTextStream>
+
+#include <functional>
+#include <stdexcept>
+
+namespace dc {
+
+namespace {
+
+class UsageError : public std::runtime_error
+{
+public:
+    explicit UsageError(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
+// The parsed words of one call: options with a value, flags, and positional arguments.
+struct Invocation
+{
+    QString command;
+    QMap<QString, QString> options;
+    QStringList flags;
+    QStringList positional;
+
+    QString option(const QString& name) const { return options.value(name); }
+    QString required(const QString& name) const
+    {
+        if (!options.contains(name))
+            throw UsageError(QStringLiteral("%1: falta a opção --%2").arg(command, name));
+        return options.value(name);
+    }
+};
+
+const QStringList ValueOptions = {QStringLiteral("db"),      QStringLiteral("connection"),
+                                  QStringLiteral("dialect"), QStringLiteral("items"),
+                                  QStringLiteral("positions"), QStringLiteral("targets"),
+                                  QStringLiteral("label"),   QStringLiteral("mode")};
+const QStringList FlagOptions = {QStringLiteral("force")};
+
+Invocation parseWords(const QStringList& arguments)
+{
+    if (arguments.isEmpty())
+        throw UsageError(QStringLiteral("falta o comando; use --help"));
+    Invocation call;
+    call.command = arguments.first();
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& word = arguments[i];
+        if (word.startsWith(QLatin1String("--"))) {
+            QString name = word.mid(2);
+            QString value;
+            const int equals = name.indexOf(QLatin1Char('='));
+            const bool inlineValue = equals >= 0;
+            if (inlineValue) {
+                value = name.mid(equals + 1);
+                name = name.left(equals);
+            }
+            if (FlagOptions.contains(name) && !inlineValue) {
+                call.flags << name;
+            } else if (ValueOptions.contains(name)) {
+                if (!inlineValue) {
+                    if (i + 1 >= arguments.size())
+                        throw UsageError(QStringLiteral("a opção --%1 precisa de um valor").arg(name));
+                    value = arguments[++i];
+                }
+                call.options.insert(name, value);
+            } else {
+                throw UsageError(QStringLiteral("opção desconhecida: %1").arg(word));
+            }
+        } else {
+            call.positional << word;
+        }
+    }
+    return call;
+}
+
+void expectPositional(const Invocation& call, int count, const QString& names)
+{
+    if (call.positional.size() != count)
+        throw UsageError(QStringLiteral("uso: dividirconta %1 %2").arg(call.command, names));
+}
+
+// Points the data module at the database the call names and connects it.
+TrdmDividirConta& connectModule(const Invocation& call)
+{
+    QString connection;
+    if (call.options.contains(QStringLiteral("db"))) {
+        if (call.options.contains(QStringLiteral("connection")))
+            throw UsageError(QStringLiteral("use --db ou --connection, não os dois"));
+        const QString path = call.option(QStringLiteral("db"));
+        if (!QFile::exists(path))
+            throw UsageError(QStringLiteral("banco de dados não encontrado: %1").arg(path));
+        connection = QStringLiteral("Provider=SQLite;Data Source=") + path;
+    } else if (call.options.contains(QStringLiteral("connection"))) {
+        connection = call.option(QStringLiteral("connection"));
+    } else {
+        throw UsageError(QStringLiteral("%1: falta --db PATH ou --connection TEXTO").arg(call.command));
+    }
+    // The host library takes the connection string from the environment; a fresh module
+    // makes sure this call's string is the one that connects.
+    qputenv("DIVIDIRCONTA_CONEXAO", connection.toUtf8());
+    resetDataModule();
+    TrdmDividirConta& module = ensureDataModule();
+    module.adcDividirConta.open();
+    return module;
+}
+
+QByteArray readPacketFile(const QString& path)
+{
+    QFile file;
+    if (path == QLatin1String("-")) {
+        if (!file.open(stdin, QIODevice::ReadOnly))
+            throw UsageError(QStringLiteral("não foi possível ler a entrada padrão"));
+    } else {
+        file.setFileName(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw UsageError(QStringLiteral("não foi possível ler %1").arg(path));
+    }
+    return file.readAll();
+}
+
+// A request file as a packet in a variant. A malformed file is the service's to refuse, so
+// it reaches the service as the text that describes it would: as a usage error here.
+QVariant packetArgument(const QString& path)
+{
+    try {
+        return DataPacket::fromJson(readPacketFile(path)).toVariant();
+    } catch (const PacketError& error) {
+        throw UsageError(QStringLiteral("%1: %2").arg(path, error.text()));
+    }
+}
+
+bool isErrorText(const QVariant& answer)
+{
+    return answer.typeId() == QMetaType::QString;
+}
+
+int printAnswer(QTextStream& out, const QVariant& answer, bool errorWhenText = true)
+{
+    out << jsonText(answerToJson(answer)) << '\n';
+    return errorWhenText && isErrorText(answer) ? ExitErrorAnswer : ExitAnswer;
+}
+
+bool isPositionNumber(const QString& answer)
+{
+    for (const QChar c : answer) {
+        if (!c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char('-'))
+            return false;
+    }
+    return true;
+}
+
+QJsonArray statementsAsJson(SqlDialect dialect)
+{
+    QJsonArray array;
+    for (const auto* list : {&lookupStatements(), &catalogueStatements()}) {
+        for (const StatementDef& def : *list) {
+            QJsonArray params;
+            for (const ParamDef& param : def.params)
+                params.append(QJsonObject{{QStringLiteral("name"), param.name},
+                                          {QStringLiteral("type"), paramTypeName(param.type)}});
+            const QString text = def.lines.join(QLatin1Char('\n'));
+            array.append(QJsonObject{
+                {QStringLiteral("name"), def.name},
+                {QStringLiteral("kind"), def.kind == StatementKind::Query ? QStringLiteral("query")
+                                                                          : QStringLiteral("command")},
+                {QStringLiteral("params"), params},
+                {QStringLiteral("text"), rewriteForDialect(text, dialect)}});
+        }
+    }
+    return array;
+}
+
+int runCommand(const Invocation& call, QTextStream& out)
+{
+    const QString& c = call.command;
+    const QStringList& p = call.positional;
+    if (c == QLatin1String("demo-db")) {
+        expectPositional(call, 1, QStringLiteral("PATH [--force]"));
+        createDemoDatabase(p[0], call.flags.contains(QStringLiteral("force")));
+        return printAnswer(out, p[0], false);
+    }
+    if (c == QLatin1String("statements")) {
+        expectPositional(call, 0, QStringLiteral("[--dialect mssql|sqlite]"));
+        const QString dialect = call.options.value(QStringLiteral("dialect"), QStringLiteral("mssql"));
+        if (dialect != QLatin1String("mssql") && dialect != QLatin1String("sqlite"))
+            throw UsageError(QStringLiteral("dialeto desconhecido: %1").arg(dialect));
+        out << jsonText(statementsAsJson(dialect == QLatin1String("mssql") ? SqlDialect::MsSql
+                                                                          : SqlDialect::Sqlite))
+            << '\n';
+        return ExitAnswer;
+    }
+    if (c == QLatin1String("demo")) {
+        expectPositional(call, 0, QStringLiteral("--db PATH"));
+        TrdmDividirConta& module = connectModule(call);
+        out << demoListing(module.adcDividirConta);
+        return ExitAnswer;
+    }
+    if (c == QLatin1String("items")) {
+        expectPositional(call, 3, QStringLiteral("--db PATH CDFILIAL NRVENDAREST NRCOMANDA"));
+        TrdmDividirConta& module = connectModule(call);
+        return printAnswer(out, module.getItProdVend(p[0], p[1], p[2]));
+    }
+    if (c == QLatin1String("positions")) {
+        expectPositional(call, 2, QStringLiteral("--db PATH CDFILIAL COMANDAS"));
+        connectModule(call);
+        const QString answer = getNrPosMesa(p[0], p[1]);
+        out << jsonText(answer) << '\n';
+        return isPositionNumber(answer) ? ExitAnswer : ExitErrorAnswer;
+    }
+    if (c == QLatin1String("comanda")) {
+        expectPositional(call, 3, QStringLiteral("--db PATH CDFILIAL CDLOJA DSCOMANDA"));
+        connectModule(call);
+        return printAnswer(out, getValComanda(p[0], p[1], p[2]));
+    }
+    if (c == QLatin1String("is-origin")) {
+        expectPositional(call, 2, QStringLiteral("--db PATH CDFILIAL NRCOMANDA"));
+        connectModule(call);
+        return printAnswer(out, Vd_ComandaOrigem(p[0], p[1]));
+    }
+    if (c == QLatin1String("split-positions")) {
+        expectPositional(call, 0, QStringLiteral("--db PATH --items ITEMS.json --positions POSITIONS.json"));
+        const QVariant items = packetArgument(call.required(QStringLiteral("items")));
+        const QVariant positions = packetArgument(call.required(QStringLiteral("positions")));
+        connectModule(call);
+        return printAnswer(out, setDividirConta(items, positions));
+    }
+    if (c == QLatin1String("split-comandas")) {
+        expectPositional(call, 0, QStringLiteral("--db PATH --items ITEMS.json --targets TARGETS.json --label DSCOMANDA"));
+        const QVariant items = packetArgument(call.required(QStringLiteral("items")));
+        const QVariant targets = packetArgument(call.required(QStringLiteral("targets")));
+        const QString label = call.required(QStringLiteral("label"));
+        connectModule(call);
+        return printAnswer(out, setDividirContaCMD(items, targets, label));
+    }
+    if (c == QLatin1String("undo")) {
+        expectPositional(call, 3, QStringLiteral("--db PATH --mode positions|comandas CDFILIAL NRVENDAREST NRCOMANDA"));
+        const QString mode = call.required(QStringLiteral("mode"));
+        if (mode != QLatin1String("positions") && mode != QLatin1String("comandas"))
+            throw UsageError(QStringLiteral("modo desconhecido: %1 (positions ou comandas)").arg(mode));
+        connectModule(call);
+        QVariantList holder{QVariant(), QVariant()};
+        const QVariant answer = mode == QLatin1String("positions")
+                                    ? setCancelaDivisao(p[0], p[1], p[2], holder)
+                                    : setCancelaDivisaoCMD(p[0], p[1], p[2], holder);
+        const QJsonObject result{{QStringLiteral("answer"), answerToJson(answer)},
+                                 {QStringLiteral("holder"), answerToJson(holder)}};
+        out << jsonText(result) << '\n';
+        return isErrorText(answer) ? ExitErrorAnswer : ExitAnswer;
+    }
+    throw UsageError(QStringLiteral("comando desconhecido: %1; use --help").arg(c));
+}
+
+} // namespace
+
+QString commandLineUsage()
+{
+    return QStringLiteral(
+        "uso: dividirconta COMANDO [opções]\n"
+        "  demo-db PATH [--force]\n"
+        "  demo --db PATH\n"
+        "  items --db PATH CDFILIAL NRVENDAREST NRCOMANDA\n"
+        "  positions --db PATH CDFILIAL COMANDAS\n"
+        "  comanda --db PATH CDFILIAL CDLOJA DSCOMANDA\n"
+        "  is-origin --db PATH CDFILIAL NRCOMANDA\n"
+        "  statements [--dialect mssql|sqlite]\n"
+        "  split-positions --db PATH --items ITEMS.json --positions POSITIONS.json\n"
+        "  split-comandas --db PATH --items ITEMS.json --targets TARGETS.json --label DSCOMANDA\n"
+        "  undo --db PATH --mode positions|comandas CDFILIAL NRVENDAREST NRCOMANDA\n"
+        "Em lugar de --db PATH, --connection \"Provider=...;Data Source=...\".\n"
+        "Arquivos de pacote: JSON {\"fields\":[...],\"rows\":[...]}; '-' lê a entrada padrão.\n");
+}
+
+int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    if (arguments.size() == 1 &&
+        (arguments[0] == QLatin1String("--help") || arguments[0] == QLatin1String("-h"))) {
+        out << commandLineUsage();
+        return ExitAnswer;
+    }
+    try {
+        return runCommand(parseWords(arguments), out);
+    } catch (const UsageError& error) {
+        err << "dividirconta: " << error.what() << '\n';
+        return ExitUsage;
+    } catch (const DatabaseError& error) {
+        // The database could not be reached or prepared: no service answer exists.
+        out << jsonText(error.text()) << '\n';
+        err << "dividirconta: " << error.text().simplified() << '\n';
+        return ExitErrorAnswer;
+    } catch (const std::exception& error) {
+        err << "dividirconta: " << error.what() << '\n';
+        return ExitErrorAnswer;
+    }
+}
+
+} // namespace dc

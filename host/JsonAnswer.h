@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QVariant>
+
+namespace dc {
+
+// A service answer as JSON: a data packet as its JSON object, a text as a string, a
+// boolean as true/false, an array element by element, an empty variant as null.
+QJsonValue answerToJson(const QVariant& answer);
+// Any JSON value as text, a string or a boolean at top level included.
+QByteArray jsonText(const QJsonValue& value);
+
+} // namespace dc

@@ -1,0 +1,145 @@
+#include "service/DataModule.h"
+
+#include "platform/hostlib/ConnectionConfig.h"
+#include "platform/hostlib/NextNumberGenerator.h"
+#include "platform/hostlib/ProgramInfo.h"
+#include "service/SqlStorages.h"
+#include "shared/RowLayouts.h"
+
+#include <memory>
+
+namespace dc {
+
+TrdmDividirConta* rdmDividirConta = nullptr;
+
+TrdmDividirConta& ensureDataModule()
+{
+    if (rdmDividirConta == nullptr)
+        rdmDividirConta = new TrdmDividirConta(); // lives until the process ends
+    return *rdmDividirConta;
+}
+
+void resetDataModule()
+{
+    delete rdmDividirConta;
+    rdmDividirConta = nullptr;
+}
+
+TrdmDividirConta::TrdmDividirConta()
+    : dspItProdVend(adqItProdVend, itemRowDeliveredFields()),
+      assNrPosMesa(nrPosMesaStorage()),
+      assInsItComandaEst(insItComandaEstStorage()),
+      dspValComanda(adqValComanda, comandaLookupFields()),
+      assValComanda(valComandaStorage())
+{
+    adcDividirConta.setProvider(QString::fromLatin1(Connection::DefaultProvider));
+    adcDividirConta.beforeConnect = [this](Connection&) { adcDividirContaBeforeConnect(); };
+    adcDividirConta.afterConnect = [this](Connection&) { adcDividirContaAfterConnect(); };
+
+    for (Statement* statement : std::initializer_list<Statement*>{
+             &adqNrPosMesa,          &acmInsItCmdVenOrig,    &acmDelItComandaVen,
+             &acmInsItComandaVen,    &adqItProdVend,         &adqValidaTotal,
+             &acmUpdAcertaTotal,     &adqValidaOrigem,       &acmDelItensDivididos,
+             &acmInsItensOriginais,  &acmDelItensOriginais,  &adqValidaTotalItem,
+             &acmUpdNrPesMesaVen,    &acmInsItCmdEstOrig,    &acmInsItComandaEst,
+             &acmDelItComandaEst,    &acmDelItComandaEstDiv, &acmInsItComandaEstOri,
+             &adqValComanda,         &acmInsItComandaVenCmd, &acmInsItComandaEstCmd,
+             &acmDelItCmdEstCMD,     &acmDelItCmdVenCMD,     &adqValidaTotalCMD,
+             &adqValidaTotalItemCMD, &adqVdComandaOri,       &adqStoredItem,
+             &acmDelSavedComponents}) {
+        statement->setConnection(&adcDividirConta);
+    }
+
+    configureServiceItemTable(cdsItProdVend);
+    configurePositionTable(cdsPosicao);
+}
+
+TrdmDividirConta::~TrdmDividirConta() = default;
+
+void TrdmDividirConta::adcDividirContaBeforeConnect()
+{
+    const QString key = connectionKeyForProgram(programFilePath());
+    adcDividirConta.setConnectionString(_GetStringConexPim(key));
+}
+
+void TrdmDividirConta::adcDividirContaAfterConnect()
+{
+    SetADODBSession(adcDividirConta);
+    // The connected server decides which text of each stored statement runs.
+    assNrPosMesa.applyTo(adqNrPosMesa, adcDividirConta);
+    assValComanda.applyTo(adqValComanda, adcDividirConta);
+    assInsItComandaEst.applyTo(acmInsItComandaEst, adcDividirConta, true);
+}
+
+void TrdmDividirConta::MtsDataModuleActivate()
+{
+    TryConnect(adcDividirConta);
+}
+
+void TrdmDividirConta::MtsDataModuleDeactivate()
+{
+    adcDividirConta.close();
+}
+
+void TrdmDividirConta::StartTrans()
+{
+    if (!adcDividirConta.inTransaction())
+        adcDividirConta.beginTransaction();
+}
+
+void TrdmDividirConta::CommitTrans()
+{
+    if (adcDividirConta.inTransaction())
+        adcDividirConta.commit();
+}
+
+void TrdmDividirConta::RollbackTrans()
+{
+    if (adcDividirConta.inTransaction())
+        adcDividirConta.rollback();
+}
+
+QString TrdmDividirConta::errorText(const std::exception& error)
+{
+    return ADOExceptionMessage(error, &adcDividirConta, QString());
+}
+
+QString TrdmDividirConta::PrxItemComanda(const QString& CDFILIAL, const QString& NRCOMANDA,
+                                         int count)
+{
+    try {
+        const auto generator = std::make_unique<TdtmPimProxCodigo>(adcDividirConta);
+        return generator->PrxItemComanda(CDFILIAL, NRCOMANDA, count);
+    } catch (const std::exception& error) {
+        return errorText(error);
+    }
+}
+
+QString TrdmDividirConta::PrxItComandaVen(const QString& CDFILIAL)
+{
+    try {
+        const auto generator = std::make_unique<TdtmPimProxCodigo>(adcDividirConta);
+        return generator->PrxItComandaVen(CDFILIAL);
+    } catch (const std::exception& error) {
+        return errorText(error);
+    }
+}
+
+QVariant TrdmDividirConta::getItProdVend(const QString& CDFILIAL, const QString& NRVENDAREST,
+                                         const QString& NRCOMANDA)
+{
+    // The lookup always works on the process's instance, whichever instance it is called on.
+    TrdmDividirConta& module = rdmDividirConta != nullptr ? *rdmDividirConta : *this;
+    try {
+        module.adqItProdVend.close();
+        module.adqItProdVend.setParam(QStringLiteral("P_CDFILIAL"), CDFILIAL);
+        module.adqItProdVend.setParam(QStringLiteral("P_NRVENDAREST"), NRVENDAREST);
+        module.adqItProdVend.setParam(QStringLiteral("P_NRCOMANDA"), NRCOMANDA);
+        module.adqItProdVend.open();
+        return module.dspItProdVend.packet().toVariant();
+    } catch (const std::exception& error) {
+        return module.errorText(error);
+    }
+}
+
+} // namespace dc

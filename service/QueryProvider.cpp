@@ -1,0 +1,72 @@
+#include "service/QueryProvider.h"
+
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Statement.h"
+
+#include <QDateTime>
+
+#include <utility>
+
+namespace dc {
+
+namespace {
+
+QVariant fromDatabase(const FieldDef& field, const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (field.type) {
+    case FieldType::String:
+    case FieldType::Memo:
+        return value.toString();
+    case FieldType::Float:
+        return value.toDouble();
+    case FieldType::Integer:
+        return value.toLongLong();
+    case FieldType::Boolean:
+        return value.toBool();
+    case FieldType::DateTime:
+        return value.toDateTime();
+    }
+    return value;
+}
+
+} // namespace
+
+QueryProvider::QueryProvider(const Statement& query, FieldList fields)
+    : m_query(query), m_fields(std::move(fields))
+{
+}
+
+DataPacket QueryProvider::packet() const
+{
+    const QStringList& columns = m_query.columnNames();
+    QList<int> sourceColumn;
+    sourceColumn.reserve(m_fields.size());
+    for (const FieldDef& field : m_fields) {
+        int found = -1;
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns[i].compare(field.name, Qt::CaseInsensitive) == 0) {
+                found = i;
+                break;
+            }
+        }
+        if (found < 0)
+            throw DatabaseError(QStringLiteral("A consulta %1 não devolve a coluna %2.")
+                                    .arg(m_query.name(), field.name));
+        sourceColumn << found;
+    }
+
+    QList<QVariantList> rows;
+    rows.reserve(m_query.rows().size());
+    for (const QVariantList& source : m_query.rows()) {
+        QVariantList row;
+        row.reserve(m_fields.size());
+        for (int f = 0; f < m_fields.size(); ++f)
+            row << fromDatabase(m_fields[f], source.value(sourceColumn[f]));
+        rows << std::move(row);
+    }
+    return DataPacket(m_fields, std::move(rows));
+}
+
+} // namespace dc

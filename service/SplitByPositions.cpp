@@ -1,0 +1,157 @@
+#include "service/DataModule.h"
+#include "service/ServiceErrors.h"
+#include "service/Split.h"
+#include "service/SplitSupport.h"
+
+#include <QDateTime>
+
+namespace dc {
+
+namespace {
+
+const QString Marked = QStringLiteral("IDCHECK = 'S'");
+
+// Makes the shares of the shares of one item sum to the item: the difference goes to
+// the share just written for the last position.
+void correctRemainder(TrdmDividirConta& module, const SplitItem& item, const ItemAmounts& amounts,
+                      const QString& lastShareNumber)
+{
+    Statement& sums = module.adqValidaTotal;
+    sums.close();
+    sums.setParam(QStringLiteral("P_CDFILIAL"), item.CDFILIAL);
+    sums.setParam(QStringLiteral("P_NRVENDAREST"), item.NRVENDAREST);
+    sums.setParam(QStringLiteral("P_NRCOMANDA"), item.NRCOMANDA);
+    sums.setParam(QStringLiteral("P_NRPRODORIG"), item.NRPRODCOMVEN);
+    const ItemAmounts shares = summedShares(sums);
+    if (amounts.quantity == shares.quantity && amounts.discount == shares.discount &&
+        amounts.surcharge == shares.surcharge)
+        return;
+
+    Statement& correction = module.acmUpdAcertaTotal;
+    correction.setParam(QStringLiteral("QTPRODCOMVEN"), amounts.quantity - shares.quantity);
+    correction.setParam(QStringLiteral("VRDESCCOMVEN"), amounts.discount - shares.discount);
+    correction.setParam(QStringLiteral("VRACRCOMVEN"), amounts.surcharge - shares.surcharge);
+    correction.setParam(QStringLiteral("CDFILIAL"), item.CDFILIAL);
+    correction.setParam(QStringLiteral("NRVENDAREST"), item.NRVENDAREST);
+    correction.setParam(QStringLiteral("NRCOMANDA"), item.NRCOMANDA);
+    correction.setParam(QStringLiteral("NRPRODCOMVEN"), lastShareNumber);
+    correction.execute();
+}
+
+bool sharesPass(TrdmDividirConta& module, const SplitItem& item)
+{
+    Statement& check = module.adqValidaTotalItem;
+    check.close();
+    check.setParam(QStringLiteral("P_CDFILIAL"), item.CDFILIAL);
+    check.setParam(QStringLiteral("P_NRVENDAREST"), item.NRVENDAREST);
+    check.setParam(QStringLiteral("P_NRCOMANDA"), item.NRCOMANDA);
+    check.setParam(QStringLiteral("P_NRPRODORIG"), item.NRPRODCOMVEN);
+    return everySharePositive(check);
+}
+
+void insertShare(TrdmDividirConta& module, const SplitItem& item, const QString& shareNumber,
+                 const ItemAmounts& amounts, int n, const QString& position,
+                 const QString& sequence)
+{
+    Statement& share = module.acmInsItComandaVen;
+    share.setParam(QStringLiteral("NRPRODCOMVEN"), shareNumber);
+    share.setParam(QStringLiteral("QTPRODCOMVEN"), shareQuantity(amounts.quantity, n));
+    share.setParam(QStringLiteral("VRDESCCOMVEN"), shareMoney(amounts.discount, n));
+    share.setParam(QStringLiteral("NRLUGARMESA"), position);
+    share.setParam(QStringLiteral("DTHRINCOMVEN"), QDateTime::currentDateTime());
+    share.setParam(QStringLiteral("VRACRCOMVEN"), shareMoney(amounts.surcharge, n));
+    share.setParam(QStringLiteral("NRSEQPRODCUP"), sequence);
+    share.setParam(QStringLiteral("NRPRODCOMVEN_OLD"), item.NRPRODCOMVEN);
+    share.setParam(QStringLiteral("CDFILIAL"), item.CDFILIAL);
+    share.setParam(QStringLiteral("NRVENDAREST"), item.NRVENDAREST);
+    share.setParam(QStringLiteral("NRCOMANDA"), item.NRCOMANDA);
+    share.execute();
+
+    Statement& components = module.acmInsItComandaEst;
+    components.setParam(QStringLiteral("NRPRODCOMVEN"), shareNumber);
+    components.setParam(QStringLiteral("NRPOSICAO"), static_cast<double>(n));
+    components.setParam(QStringLiteral("CDFILIAL"), item.CDFILIAL);
+    components.setParam(QStringLiteral("NRVENDAREST"), item.NRVENDAREST);
+    components.setParam(QStringLiteral("NRCOMANDA"), item.NRCOMANDA);
+    components.setParam(QStringLiteral("NRPRODCOMVEN_OLD"), item.NRPRODCOMVEN);
+    components.execute();
+}
+
+void raiseHeadCount(TrdmDividirConta& module, const SplitItem& first)
+{
+    Statement& update = module.acmUpdNrPesMesaVen;
+    update.setParam(QStringLiteral("CDFILIAL"), first.CDFILIAL);
+    update.setParam(QStringLiteral("NRVENDAREST"), first.NRVENDAREST);
+    update.setParam(QStringLiteral("NRCOMANDA"), first.NRCOMANDA);
+    update.execute();
+}
+
+} // namespace
+
+QVariant setDividirConta(const QVariant& items, const QVariant& positions)
+{
+    if (rdmDividirConta == nullptr)
+        return moduleNotStartedText();
+    TrdmDividirConta& module = *rdmDividirConta;
+    MemoryTable& itemTable = module.cdsItProdVend;
+    MemoryTable& positionTable = module.cdsPosicao;
+    QString refused;
+    try {
+        itemTable.loadFromVariant(items);
+        positionTable.loadFromVariant(positions);
+        itemTable.setFilter(Marked);
+        itemTable.setFiltered(true);
+        positionTable.setFilter(Marked);
+        positionTable.setFiltered(true);
+
+        const int n = positionTable.recordCount();
+        const int m = itemTable.recordCount();
+        if (m == 0)
+            throw RequestRefused(QStringLiteral("Nenhum produto marcado para dividir."));
+        if (n == 0)
+            throw RequestRefused(QStringLiteral("Nenhuma posição escolhida para a divisão."));
+
+        module.StartTrans();
+        itemTable.first();
+        const SplitItem first = currentSplitItem(module);
+        int current = itemNumberValue(module.PrxItemComanda(first.CDFILIAL, first.NRCOMANDA, n * m));
+        const QString sequence = requireNumber(module.PrxItComandaVen(first.CDFILIAL));
+
+        for (itemTable.first(); !itemTable.eof(); itemTable.next()) {
+            const SplitItem item = currentSplitItem(module);
+            const ItemAmounts amounts = storedAmounts(module, item, requestedAmounts(module));
+            saveSourceRows(module, item);
+
+            int written = 0;
+            for (positionTable.first(); !positionTable.eof(); positionTable.next()) {
+                const QString shareNumber = itemNumberText(current);
+                insertShare(module, item, shareNumber, amounts, n,
+                            positionTable.asString(QStringLiteral("NRLUGARMESA")), sequence);
+                if (++written == n)
+                    correctRemainder(module, item, amounts, shareNumber);
+                ++current;
+            }
+
+            deleteSourceRows(module, item);
+            if (!sharesPass(module, item)) {
+                module.setCancelaDivisaoItem(item.CDFILIAL, item.NRVENDAREST, item.NRCOMANDA,
+                                             item.NRPRODCOMVEN);
+                refused += refusedEntry(item);
+            }
+        }
+
+        raiseHeadCount(module, first);
+        module.CommitTrans();
+        return splitResult(module.getItProdVend(first.CDFILIAL, first.NRVENDAREST, first.NRCOMANDA),
+                           refused);
+    } catch (const std::exception& error) {
+        try {
+            module.RollbackTrans();
+        } catch (const std::exception&) {
+            // The rollback's own failure says less than the error that caused it.
+        }
+        return module.errorText(error);
+    }
+}
+
+} // namespace dc

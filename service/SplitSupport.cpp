@@ -1,0 +1,165 @@
+#include "service/SplitSupport.h"
+
+#include "platform/db/Statement.h"
+#include "platform/hostlib/Numbers.h"
+#include "service/DataModule.h"
+#include "service/ServiceErrors.h"
+
+#include <QVariantList>
+
+namespace dc {
+
+namespace {
+
+bool sameAtPlaces(double a, double b, int places)
+{
+    return RoundDec(static_cast<long double>(a), places) ==
+           RoundDec(static_cast<long double>(b), places);
+}
+
+void bindItemKeys(Statement& statement, const SplitItem& item)
+{
+    statement.setParam(QStringLiteral("CDFILIAL"), item.CDFILIAL);
+    statement.setParam(QStringLiteral("NRVENDAREST"), item.NRVENDAREST);
+    statement.setParam(QStringLiteral("NRCOMANDA"), item.NRCOMANDA);
+    statement.setParam(QStringLiteral("NRPRODCOMVEN"), item.NRPRODCOMVEN);
+}
+
+} // namespace
+
+SplitItem currentSplitItem(TrdmDividirConta& module)
+{
+    const MemoryTable& items = module.cdsItProdVend;
+    return {items.asString(QStringLiteral("CDFILIAL")),
+            items.asString(QStringLiteral("NRVENDAREST")),
+            items.asString(QStringLiteral("NRCOMANDA")),
+            items.asString(QStringLiteral("NRPRODCOMVEN")),
+            items.asString(QStringLiteral("CDARVPROD")),
+            items.asString(QStringLiteral("NMPRODUTO"))};
+}
+
+ItemAmounts requestedAmounts(TrdmDividirConta& module)
+{
+    const MemoryTable& items = module.cdsItProdVend;
+    return {items.asFloat(QStringLiteral("QTPRODCOMVEN")),
+            items.asFloat(QStringLiteral("VRDESCCOMVEN")),
+            items.asFloat(QStringLiteral("VRACRCOMVEN"))};
+}
+
+ItemAmounts storedAmounts(TrdmDividirConta& module, const SplitItem& item,
+                          const ItemAmounts& requested)
+{
+    Statement& query = module.adqStoredItem;
+    query.close();
+    bindItemKeys(query, item);
+    query.open();
+    if (query.eof()) {
+        throw RequestRefused(
+            QStringLiteral("O produto %1 - %2 não está mais na comanda. Atualize a comanda e "
+                           "tente novamente.")
+                .arg(item.CDARVPROD, item.NMPRODUTO));
+    }
+    const ItemAmounts stored{query.fieldAsFloat(QStringLiteral("QTPRODCOMVEN")),
+                             query.fieldAsFloat(QStringLiteral("VRDESCCOMVEN")),
+                             query.fieldAsFloat(QStringLiteral("VRACRCOMVEN"))};
+    query.close();
+    if (!sameAtPlaces(stored.quantity, requested.quantity, 3) ||
+        !sameAtPlaces(stored.discount, requested.discount, 2) ||
+        !sameAtPlaces(stored.surcharge, requested.surcharge, 2)) {
+        throw RequestRefused(
+            QStringLiteral("O produto %1 - %2 foi alterado em outro terminal. Atualize a "
+                           "comanda e tente novamente.")
+                .arg(item.CDARVPROD, item.NMPRODUTO));
+    }
+    return stored;
+}
+
+double shareQuantity(double quantity, int n)
+{
+    return RoundDec(static_cast<long double>(quantity) / static_cast<long double>(n), 3);
+}
+
+double shareMoney(double value, int n)
+{
+    const auto quotient =
+        static_cast<double>(static_cast<long double>(value) / static_cast<long double>(n));
+    return Trunc2(quotient);
+}
+
+int itemNumberValue(const QString& answer)
+{
+    const QString number = requireNumber(answer);
+    bool ok = false;
+    const int value = number.toInt(&ok);
+    if (!ok)
+        throw RequestRefused(answer);
+    return value;
+}
+
+QString requireNumber(const QString& answer)
+{
+    const QString trimmed = answer.trimmed();
+    bool digitsOnly = !trimmed.isEmpty();
+    for (const QChar c : trimmed)
+        digitsOnly = digitsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    if (!digitsOnly) {
+        throw RequestRefused(answer.isEmpty()
+                                 ? QStringLiteral("O gerador de números não devolveu um número.")
+                                 : answer);
+    }
+    return trimmed;
+}
+
+QString itemNumberText(int number)
+{
+    return Ajusta(QString::number(number), 6);
+}
+
+void saveSourceRows(TrdmDividirConta& module, const SplitItem& item)
+{
+    for (Statement* statement : {static_cast<Statement*>(&module.acmInsItCmdVenOrig),
+                                 static_cast<Statement*>(&module.acmDelSavedComponents),
+                                 static_cast<Statement*>(&module.acmInsItCmdEstOrig)}) {
+        bindItemKeys(*statement, item);
+        statement->execute();
+    }
+}
+
+void deleteSourceRows(TrdmDividirConta& module, const SplitItem& item)
+{
+    for (Statement* statement : {static_cast<Statement*>(&module.acmDelItComandaEst),
+                                 static_cast<Statement*>(&module.acmDelItComandaVen)}) {
+        bindItemKeys(*statement, item);
+        statement->execute();
+    }
+}
+
+ItemAmounts summedShares(Statement& query)
+{
+    query.open();
+    return {query.fieldAsFloat(QStringLiteral("QTPRODCOMVEN")),
+            query.fieldAsFloat(QStringLiteral("VRDESCCOMVEN")),
+            query.fieldAsFloat(QStringLiteral("VRACRCOMVEN"))};
+}
+
+bool everySharePositive(Statement& query)
+{
+    query.open();
+    for (query.first(); !query.eof(); query.next()) {
+        if (!(Trunc2(query.fieldAsFloat(QStringLiteral("VRTOTAL"))) > 0))
+            return false;
+    }
+    return true;
+}
+
+QString refusedEntry(const SplitItem& item)
+{
+    return item.CDARVPROD + QStringLiteral(" - ") + item.NMPRODUTO + QLatin1Char('\r');
+}
+
+QVariant splitResult(const QVariant& items, const QString& refused)
+{
+    return QVariantList{items, refused};
+}
+
+} // namespace dc

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace dc {
+
+class Statement;
+class TrdmDividirConta;
+
+// Keys and labels of one marked item of a split request.
+struct SplitItem
+{
+    QString CDFILIAL;
+    QString NRVENDAREST;
+    QString NRCOMANDA;
+    QString NRPRODCOMVEN;
+    QString CDARVPROD;
+    QString NMPRODUTO;
+};
+
+// Quantity, discount and surcharge of an item row (a null counts as 0).
+struct ItemAmounts
+{
+    double quantity = 0;
+    double discount = 0;
+    double surcharge = 0;
+};
+
+// The marked item under the cursor of the module's item table, and its amounts there.
+SplitItem currentSplitItem(TrdmDividirConta& module);
+ItemAmounts requestedAmounts(TrdmDividirConta& module);
+
+// Reads the item's row as stored now, inside the split's transaction. Refuses the whole
+// request (RequestRefused) when the row is gone or its amounts differ from the request at
+// the precision the screen shows: shares of stale values would not add up to the row.
+ItemAmounts storedAmounts(TrdmDividirConta& module, const SplitItem& item,
+                          const ItemAmounts& requested);
+
+// One share of a value divided among n: quantity rounded to 3 decimals from an extended
+// precision quotient, money cut to 2 decimals.
+double shareQuantity(double quantity, int n);
+double shareMoney(double value, int n);
+
+// An item number or generator answer read as a number; an error text in its place ends
+// the request with that text.
+int itemNumberValue(const QString& answer);
+QString requireNumber(const QString& answer);
+QString itemNumberText(int number);
+
+// Saves the item's row and component rows for undo (leftover saved component rows of the
+// same item number from before are dropped first, so they can never be restored twice).
+void saveSourceRows(TrdmDividirConta& module, const SplitItem& item);
+// Deletes the item's component rows and its row.
+void deleteSourceRows(TrdmDividirConta& module, const SplitItem& item);
+
+// Sums of the shares of one item as the given check query returns them.
+ItemAmounts summedShares(Statement& query);
+// True when every share the query lists has a positive line value.
+bool everySharePositive(Statement& query);
+
+// "CDARVPROD - NMPRODUTO" and one carriage return.
+QString refusedEntry(const SplitItem& item);
+
+// The answer of a split that stands: the refreshed items and the refused list.
+QVariant splitResult(const QVariant& items, const QString& refused);
+
+} // namespace dc

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/db/Statement.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace dc {
+
+// One named statement of the split service: its member name, kind, text and parameters.
+struct StatementDef
+{
+    QString name;
+    StatementKind kind;
+    QStringList lines;
+    QList<ParamDef> params;
+};
+
+// The four lookup queries: adqNrPosMesa, adqItProdVend, adqValComanda, adqVdComandaOri.
+const QList<StatementDef>& lookupStatements();
+// The 22 statements that save, write, check, delete and restore item rows.
+const QList<StatementDef>& catalogueStatements();
+// Statements the service adds to keep a split exact and an undo clean:
+// adqStoredItem reads an item's stored amounts inside the split's transaction;
+// acmDelSavedComponents removes saved component rows once they are restored.
+const QList<StatementDef>& safeguardStatements();
+
+// The definition with that name from any of the lists above; throws std::out_of_range.
+const StatementDef& findStatementDef(const QString& name);
+
+} // namespace dc

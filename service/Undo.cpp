@@ -1,0 +1,186 @@
+#include "service/Undo.h"
+
+#include "service/DataModule.h"
+#include "service/ServiceErrors.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dc {
+
+namespace {
+
+const QString AllItems = QStringLiteral("T");
+
+enum class ShareOrigin { Positions, Comandas };
+
+void bindKeys(Statement& statement, const QString& CDFILIAL, const QString& NRVENDAREST,
+              const QString& NRCOMANDA)
+{
+    statement.setParam(QStringLiteral("CDFILIAL"), CDFILIAL);
+    statement.setParam(QStringLiteral("NRVENDAREST"), NRVENDAREST);
+    statement.setParam(QStringLiteral("NRCOMANDA"), NRCOMANDA);
+}
+
+// Deletes the shares of one source item (or of all, with "T") and their component rows.
+void deleteShares(TrdmDividirConta& module, ShareOrigin origin, const QString& CDFILIAL,
+                  const QString& NRVENDAREST, const QString& NRCOMANDA, const QString& selector)
+{
+    if (origin == ShareOrigin::Positions) {
+        for (Statement* statement : {static_cast<Statement*>(&module.acmDelItComandaEstDiv),
+                                     static_cast<Statement*>(&module.acmDelItensDivididos)}) {
+            bindKeys(*statement, CDFILIAL, NRVENDAREST, NRCOMANDA);
+            statement->setParam(QStringLiteral("NRPRODORIG"), selector);
+            statement->execute();
+        }
+        return;
+    }
+    for (Statement* statement : {static_cast<Statement*>(&module.acmDelItCmdEstCMD),
+                                 static_cast<Statement*>(&module.acmDelItCmdVenCMD)}) {
+        statement->setParam(QStringLiteral("CDFILIAL"), CDFILIAL);
+        statement->setParam(QStringLiteral("NRCOMANDAORI"), NRCOMANDA);
+        statement->setParam(QStringLiteral("NRPRODCOMORI"), selector);
+        statement->execute();
+    }
+}
+
+double summedShareQuantity(TrdmDividirConta& module, ShareOrigin origin, const QString& CDFILIAL,
+                           const QString& NRVENDAREST, const QString& NRCOMANDA)
+{
+    Statement& query =
+        origin == ShareOrigin::Positions ? static_cast<Statement&>(module.adqValidaTotal)
+                                         : static_cast<Statement&>(module.adqValidaTotalCMD);
+    query.close();
+    query.setParam(QStringLiteral("P_CDFILIAL"), CDFILIAL);
+    if (origin == ShareOrigin::Positions) {
+        query.setParam(QStringLiteral("P_NRVENDAREST"), NRVENDAREST);
+        query.setParam(QStringLiteral("P_NRCOMANDA"), NRCOMANDA);
+        query.setParam(QStringLiteral("P_NRPRODORIG"), AllItems);
+    } else {
+        query.setParam(QStringLiteral("P_NRCOMANDAORI"), NRCOMANDA);
+        query.setParam(QStringLiteral("P_NRPRODCOMORI"), AllItems);
+    }
+    query.open();
+    return query.fieldAsFloat(QStringLiteral("QTPRODCOMVEN"));
+}
+
+double summedSavedQuantity(TrdmDividirConta& module, const QString& CDFILIAL,
+                           const QString& NRVENDAREST, const QString& NRCOMANDA)
+{
+    Statement& query = module.adqValidaOrigem;
+    query.close();
+    query.setParam(QStringLiteral("P_CDFILIAL"), CDFILIAL);
+    query.setParam(QStringLiteral("P_NRVENDAREST"), NRVENDAREST);
+    query.setParam(QStringLiteral("P_NRCOMANDA"), NRCOMANDA);
+    query.open();
+    return query.fieldAsFloat(QStringLiteral("QTPRODCOMVEN"));
+}
+
+QVariant undoWholeComanda(ShareOrigin origin, const QString& CDFILIAL, const QString& NRVENDAREST,
+                          const QString& NRCOMANDA, QVariantList& holder)
+{
+    if (rdmDividirConta == nullptr)
+        return moduleNotStartedText();
+    TrdmDividirConta& module = *rdmDividirConta;
+    try {
+        const double shares =
+            summedShareQuantity(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA);
+        const double saved = summedSavedQuantity(module, CDFILIAL, NRVENDAREST, NRCOMANDA);
+        if (!sameSummedQuantity(shares, saved))
+            return false;
+
+        module.StartTrans();
+        deleteShares(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA, AllItems);
+        module.restoreSavedRows(CDFILIAL, NRVENDAREST, NRCOMANDA, AllItems);
+        module.CommitTrans();
+    } catch (const std::exception& error) {
+        try {
+            module.RollbackTrans();
+        } catch (const std::exception&) {
+            // The rollback's own failure says less than the error that caused it.
+        }
+        return module.errorText(error);
+    }
+    if (holder.size() < 2)
+        holder.resize(2);
+    holder[0] = module.getItProdVend(CDFILIAL, NRVENDAREST, NRCOMANDA);
+    return true;
+}
+
+QVariant undoOneItem(TrdmDividirConta& module, ShareOrigin origin, const QString& CDFILIAL,
+                     const QString& NRVENDAREST, const QString& NRCOMANDA,
+                     const QString& NRPRODCOMVEN)
+{
+    const bool ownsTransaction = !module.adcDividirConta.inTransaction();
+    try {
+        module.StartTrans();
+        deleteShares(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA, NRPRODCOMVEN);
+        module.restoreSavedRows(CDFILIAL, NRVENDAREST, NRCOMANDA, NRPRODCOMVEN);
+        if (ownsTransaction)
+            module.CommitTrans();
+        return {};
+    } catch (const std::exception& error) {
+        if (!ownsTransaction)
+            throw; // the split that runs this owns the transaction and its failure
+        try {
+            module.RollbackTrans();
+        } catch (const std::exception&) {
+        }
+        return module.errorText(error);
+    }
+}
+
+} // namespace
+
+bool sameSummedQuantity(double shares, double saved)
+{
+    const double scale = std::max({1.0, std::fabs(shares), std::fabs(saved)});
+    return std::fabs(shares - saved) <= 1e-9 * scale;
+}
+
+void TrdmDividirConta::restoreSavedRows(const QString& CDFILIAL, const QString& NRVENDAREST,
+                                        const QString& NRCOMANDA, const QString& selector)
+{
+    // Saved rows back into the sale, then the saved copies go: both the item rows and,
+    // so that a later split and undo do not restore them twice, the component rows.
+    for (Statement* statement : {static_cast<Statement*>(&acmInsItensOriginais),
+                                 static_cast<Statement*>(&acmInsItComandaEstOri),
+                                 static_cast<Statement*>(&acmDelItensOriginais),
+                                 static_cast<Statement*>(&acmDelSavedComponents)}) {
+        bindKeys(*statement, CDFILIAL, NRVENDAREST, NRCOMANDA);
+        statement->setParam(QStringLiteral("NRPRODCOMVEN"), selector);
+        statement->execute();
+    }
+}
+
+QVariant TrdmDividirConta::setCancelaDivisaoItem(const QString& CDFILIAL,
+                                                 const QString& NRVENDAREST,
+                                                 const QString& NRCOMANDA,
+                                                 const QString& NRPRODCOMVEN)
+{
+    return undoOneItem(*this, ShareOrigin::Positions, CDFILIAL, NRVENDAREST, NRCOMANDA,
+                       NRPRODCOMVEN);
+}
+
+QVariant TrdmDividirConta::setCancelaDivisaoItemCMD(const QString& CDFILIAL,
+                                                    const QString& NRVENDAREST,
+                                                    const QString& NRCOMANDA,
+                                                    const QString& NRPRODCOMVEN)
+{
+    return undoOneItem(*this, ShareOrigin::Comandas, CDFILIAL, NRVENDAREST, NRCOMANDA,
+                       NRPRODCOMVEN);
+}
+
+QVariant setCancelaDivisao(const QString& CDFILIAL, const QString& NRVENDAREST,
+                           const QString& NRCOMANDA, QVariantList& holder)
+{
+    return undoWholeComanda(ShareOrigin::Positions, CDFILIAL, NRVENDAREST, NRCOMANDA, holder);
+}
+
+QVariant setCancelaDivisaoCMD(const QString& CDFILIAL, const QString& NRVENDAREST,
+                              const QString& NRCOMANDA, QVariantList& holder)
+{
+    return undoWholeComanda(ShareOrigin::Comandas, CDFILIAL, NRVENDAREST, NRCOMANDA, holder);
+}
+
+} // namespace dc
