@@ -7,10 +7,17 @@
 #include <QFile>
 #include <QFileInfo>
 
+// Resources of a static library are registered only when asked for.
+static void registerScripts()
+{
+    Q_INIT_RESOURCE(db);
+}
+
 namespace dc {
 
 QString bundledScript(const QString& name)
 {
+    registerScripts();
     QFile file(QStringLiteral(":/db/") + name);
     if (!file.open(QIODevice::ReadOnly))
         throw DatabaseError(QStringLiteral("Script %1 não encontrado.").arg(name));

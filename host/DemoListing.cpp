@@ -58,7 +58,7 @@ QString demoListing(Connection& connection)
             auto number = [&](const char* field) {
                 return items.value(r, QString::fromLatin1(field)).toDouble();
             };
-            const double total = itemLineValue(number("QTPRODCOMVEN"), number("VRPRECCOMVEN"),
+            const double total = itemLineTotal(number("QTPRODCOMVEN"), number("VRPRECCOMVEN"),
                                                number("VRDESCCOMVEN"), number("VRACRCOMVEN"));
             sum += total;
             out << "  " << text("NRPRODCOMVEN") << "  pos " << text("NRLUGARMESA").leftJustified(3)

@@ -1,6 +1,8 @@
 #include "service/DataModule.h"
 
+#include "platform/db/ConnectionString.h"
 #include "platform/hostlib/ConnectionConfig.h"
+#include "platform/hostlib/ErrorMessage.h"
 #include "platform/hostlib/NextNumberGenerator.h"
 #include "platform/hostlib/ProgramInfo.h"
 #include "service/SqlStorages.h"
@@ -32,7 +34,7 @@ TrdmDividirConta::TrdmDividirConta()
       dspValComanda(adqValComanda, comandaLookupFields()),
       assValComanda(valComandaStorage())
 {
-    adcDividirConta.setProvider(QString::fromLatin1(Connection::DefaultProvider));
+    adcDividirConta.setProvider(QString::fromLatin1(ConnectionString::DefaultProvider));
     adcDividirConta.beforeConnect = [this](Connection&) { adcDividirContaBeforeConnect(); };
     adcDividirConta.afterConnect = [this](Connection&) { adcDividirContaAfterConnect(); };
 

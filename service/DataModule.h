@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/hostlib/SqlStorage.h"
 #include "service/CatalogueStatement.h"
+#include "service/Lookups.h"
 #include "service/QueryProvider.h"
 #include "shared/MemoryTable.h"
 

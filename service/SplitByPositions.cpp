@@ -112,6 +112,8 @@ QVariant setDividirConta(const QVariant& items, const QVariant& positions)
             throw RequestRefused(QStringLiteral("Nenhuma posição escolhida para a divisão."));
 
         module.StartTrans();
+        const QList<ItemAmounts> stored = checkedAmountsOfMarkedItems(module);
+        qsizetype itemIndex = 0;
         itemTable.first();
         const SplitItem first = currentSplitItem(module);
         int current = itemNumberValue(module.PrxItemComanda(first.CDFILIAL, first.NRCOMANDA, n * m));
@@ -119,7 +121,7 @@ QVariant setDividirConta(const QVariant& items, const QVariant& positions)
 
         for (itemTable.first(); !itemTable.eof(); itemTable.next()) {
             const SplitItem item = currentSplitItem(module);
-            const ItemAmounts amounts = storedAmounts(module, item, requestedAmounts(module));
+            const ItemAmounts amounts = stored.at(itemIndex++);
             saveSourceRows(module, item);
 
             int written = 0;

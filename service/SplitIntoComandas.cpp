@@ -101,9 +101,7 @@ QVariant setDividirContaCMD(const QVariant& items, const QVariant& targets,
         itemTable.loadFromVariant(items);
         itemTable.setFilter(QStringLiteral("IDCHECK = 'S'"));
         itemTable.setFiltered(true);
-        targetTable.close();
-        targetTable.setFields({}); // the target table takes whatever fields the packet has
-        targetTable.loadFromVariant(targets);
+        targetTable.loadFromVariant(targets); // declares no fields: takes the packet's
 
         const int n = targetTable.recordCount();
         if (itemTable.recordCount() == 0)
@@ -116,9 +114,11 @@ QVariant setDividirContaCMD(const QVariant& items, const QVariant& targets,
         }
 
         module.StartTrans();
+        const QList<ItemAmounts> stored = checkedAmountsOfMarkedItems(module);
+        qsizetype itemIndex = 0;
         for (itemTable.first(); !itemTable.eof(); itemTable.next()) {
             const SplitItem item = currentSplitItem(module);
-            const ItemAmounts amounts = storedAmounts(module, item, requestedAmounts(module));
+            const ItemAmounts amounts = stored.at(itemIndex++);
             saveSourceRows(module, item);
 
             int written = 0;

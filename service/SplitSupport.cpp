@@ -152,6 +152,15 @@ bool everySharePositive(Statement& query)
     return true;
 }
 
+QList<ItemAmounts> checkedAmountsOfMarkedItems(TrdmDividirConta& module)
+{
+    QList<ItemAmounts> amounts;
+    MemoryTable& items = module.cdsItProdVend;
+    for (items.first(); !items.eof(); items.next())
+        amounts << storedAmounts(module, currentSplitItem(module), requestedAmounts(module));
+    return amounts;
+}
+
 QString refusedEntry(const SplitItem& item)
 {
     return item.CDARVPROD + QStringLiteral(" - ") + item.NMPRODUTO + QLatin1Char('\r');

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -36,6 +37,11 @@ ItemAmounts requestedAmounts(TrdmDividirConta& module);
 // the precision the screen shows: shares of stale values would not add up to the row.
 ItemAmounts storedAmounts(TrdmDividirConta& module, const SplitItem& item,
                           const ItemAmounts& requested);
+
+// The stored amounts of every marked item, in request order, checked against the request
+// before anything is written: a share written for one item may never be taken for
+// another item of a stale request.
+QList<ItemAmounts> checkedAmountsOfMarkedItems(TrdmDividirConta& module);
 
 // One share of a value divided among n: quantity rounded to 3 decimals from an extended
 // precision quotient, money cut to 2 decimals.

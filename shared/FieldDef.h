@@ -23,10 +23,18 @@ struct FieldDef
     int displayWidth = 0;
     bool calculated = false; // computed by a handler, never stored nor packed
 
-    static FieldDef text(const QString& name, int size) { return {name, FieldType::String, size}; }
+    static FieldDef text(const QString& name, int size)
+    {
+        FieldDef f;
+        f.name = name;
+        f.size = size;
+        return f;
+    }
     static FieldDef number(const QString& name, const QString& format = QString())
     {
-        FieldDef f{name, FieldType::Float, 0};
+        FieldDef f;
+        f.name = name;
+        f.type = FieldType::Float;
         f.displayFormat = format;
         return f;
     }

@@ -2,12 +2,16 @@
 
 #include "SqlDialect.h"
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
 
 namespace dc {
+
+class ConnectionString;
+class Statement;
 
 // One database connection (the module's adcDividirConta). Owns a uniquely named
 // QSqlDatabase. Every failure throws DatabaseError with the driver's text.
@@ -54,6 +58,19 @@ public:
     void execDirect(const QString& sql);
 
 private:
+    friend class Statement; // statements register so close() can release their queries
+
+    void openSqlite(const ConnectionString& settings);
+    void openOdbc(const ConnectionString& settings);
+    void openPostgres(const ConnectionString& settings);
+    void openDatabase(const QString& driver, const ConnectionString& settings,
+                      const std::function<void(QSqlDatabase&)>& configure);
+    void releaseStatements();
+    void requireOpen(const char* action) const;
+    [[noreturn]] void fail(const QString& text) const;
+
+    QList<Statement*> m_statements;
+    QString m_openedPassword; // scrubbed from driver texts, in case a driver echoes it
     QString m_name;
     QString m_provider;
     QString m_connectionString;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -25,6 +26,12 @@ public:
 private:
     QString m_text;
     QMap<QString, QString> m_values; // upper-cased key -> value
+    struct Span
+    {
+        qsizetype start = 0;
+        qsizetype length = 0;
+    };
+    QList<Span> m_secrets; // where password values sit in m_text, for masked()
 };
 
 } // namespace dc

@@ -8,7 +8,12 @@ namespace dc {
 
 // Statement texts are written once, in the SQL Server dialect. Other engines get a
 // small rewrite at prepare time.
-enum class SqlDialect { MsSql, Sqlite, Postgres };
+enum class SqlDialect
+{
+    MsSql,
+    Sqlite,
+    Postgres
+};
 
 QString dialectName(SqlDialect dialect);
 

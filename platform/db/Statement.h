@@ -3,6 +3,7 @@
 #include "SqlDialect.h"
 
 #include <QList>
+#include <QMap>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -14,8 +15,17 @@ namespace dc {
 
 class Connection;
 
-enum class StatementKind { Query, Command };
-enum class ParamType { Text, Float, DateTime };
+enum class StatementKind
+{
+    Query,
+    Command
+};
+enum class ParamType
+{
+    Text,
+    Float,
+    DateTime
+};
 
 QString paramTypeName(ParamType type); // "text", "float", "datetime"
 
@@ -75,7 +85,17 @@ public:
     const QStringList& columnNames() const { return m_columns; }
     const QList<QVariantList>& rows() const { return m_rows; }
 
+    // Rows the last execute() changed (-1 when the driver cannot tell).
+    int rowsAffected() const { return m_rowsAffected; }
+
 private:
+    friend class Connection;
+
+    void parse();
+    void releaseQuery(); // the connection closes: the prepared query must go first
+    void requireConnection() const;
+    QVariant convert(const QString& name, const QVariant& value) const;
+    ParamType typeOf(const QString& name) const;
     void prepare();
     void run();
     int columnIndex(const QString& column) const;
@@ -91,6 +111,8 @@ private:
     QMap<QString, QVariant> m_values;
     std::unique_ptr<QSqlQuery> m_query;
     quint64 m_preparedGeneration = 0;
+    QString m_positionalText;
+    int m_rowsAffected = -1;
 
     bool m_open = false;
     int m_cursor = 0;

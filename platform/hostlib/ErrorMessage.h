@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+namespace dc {
+
+class Connection;
+
+// The text to show for an exception: a DatabaseError's own text, else what() read as UTF-8.
+// Any password of the connection, and any "Password=" / "Pwd=" value in the text, is replaced
+// by "***" so a connection string quoted by a driver never reaches the screen.
+// `extra` is accepted for the host's signature.
+QString ADOExceptionMessage(const std::exception& error, Connection* connection,
+                            const QString& extra);
+
+} // namespace dc

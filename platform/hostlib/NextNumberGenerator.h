@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/db/Statement.h"
+
+#include <QString>
+
+namespace dc {
+
+class Connection;
+
+// Hands out item numbers of a comanda and the branch's sequence numbers.
+//
+// It runs on the module's own connection: inside the caller's transaction when one is open
+// (so a rollback also takes the reservation back, together with the rows that used it), else in
+// a transaction of its own that it commits. The last number handed out is kept in the table
+// PIMPROXCODIGO, created at first use, so a number is never handed out twice, even after the row
+// that used it was deleted; the reservation is written in the same transaction, and writers are
+// serialized (BEGIN IMMEDIATE on SQLite, a row lock taken first on servers), so two connections
+// never get overlapping numbers. Errors are thrown as DatabaseError.
+class TdtmPimProxCodigo
+{
+public:
+    static constexpr qint64 LargestItemNumber = 999999;
+    static constexpr qint64 LargestSequenceNumber = 9999999999;
+
+    explicit TdtmPimProxCodigo(Connection& connection);
+    ~TdtmPimProxCodigo();
+    TdtmPimProxCodigo(const TdtmPimProxCodigo&) = delete;
+    TdtmPimProxCodigo& operator=(const TdtmPimProxCodigo&) = delete;
+
+    // Reserves `count` consecutive item numbers of the comanda (branch + comanda number, across
+    // all sales of the branch) and returns the first as 6 digits ("000042"). The numbers follow
+    // both the last one handed out and the highest number held by an item row (ITCOMANDAVEN) or
+    // a saved row (ITCMDVENORIG) of the comanda (texts of digits only, read as integers), so new
+    // items sort after the existing ones. Throws when count < 1 or the numbers would pass 999999.
+    QString PrxItemComanda(const QString& CDFILIAL, const QString& NRCOMANDA, int count);
+
+    // Reserves the branch's next sequence number and returns it as 10 digits ("0000000001").
+    // Throws past 9999999999.
+    QString PrxItComandaVen(const QString& CDFILIAL);
+
+private:
+    void createCounterTable();
+    // Locks the counter row and reads it: 0 and false when the counter does not exist yet.
+    qint64 lastNumber(const QString& counterName, const QString& CDFILIAL, const QString& key,
+                      bool& exists);
+    void storeLastNumber(const QString& counterName, const QString& CDFILIAL, const QString& key,
+                         qint64 number, bool exists);
+    qint64 highestHeldItemNumber(const QString& CDFILIAL, const QString& NRCOMANDA);
+
+    Connection& m_connection;
+    Statement m_createCounterTable;
+    Statement m_lockCounter;
+    Statement m_readCounter;
+    Statement m_insertCounter;
+    Statement m_updateCounter;
+    Statement m_readHeldItemNumbers;
+};
+
+} // namespace dc

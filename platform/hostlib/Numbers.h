@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace dc {
+
+// Left-fills `text` with '0' to exactly `width` characters: ("1", 6) -> "000001".
+// A text longer than `width` comes back unchanged: cutting it could turn two different codes
+// into the same key.
+QString Ajusta(const QString& text, int width);
+
+// True when the text has no characters (a text of blanks is not empty).
+bool EmptyString(const QString& text);
+
+// Rounds half away from zero to `places` decimals, on the decimal value (see Decimal.h).
+// Callers divide in long double and hand the quotient over unrounded.
+double RoundDec(long double value, int places);
+
+// Cuts an amount or quantity toward zero to 2 decimals, on the decimal value (see Decimal.h).
+double Trunc2(double value);
+
+} // namespace dc

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "tests/support/SaleDatabase.h"
+
+namespace dc::test {
+
+// Branch 0001, store 01: sale 0000000001 with comanda 0000000101 (label 0000000012) and
+// sale 0000000002 with comanda 0000000201 (label 0000000021); a few products.
+class SplitTest : public SaleDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        SaleDatabaseTest::SetUp();
+        for (const char* product : {"('0000000001', '1001', 'Picanha', 'S')",
+                                    "('0000000002', '1002', 'Cerveja', 'S')",
+                                    "('0000000003', '1003', 'Bala', 'S')"}) {
+            exec(QStringLiteral("INSERT INTO PRODUTO (CDPRODUTO, CDARVPROD, NMPRODUTO, "
+                                "IDCOBTXSERV) VALUES ") +
+                 QString::fromLatin1(product));
+        }
+        exec(QStringLiteral("INSERT INTO VENDAREST VALUES ('0001', '0000000001', '01', 1, 4)"));
+        exec(QStringLiteral("INSERT INTO VENDAREST VALUES ('0001', '0000000002', '01', 2, 4)"));
+        exec(QStringLiteral(
+            "INSERT INTO COMANDAVEN VALUES ('0001', '0000000001', '0000000101', '0000000012', '1')"));
+        exec(QStringLiteral(
+            "INSERT INTO COMANDAVEN VALUES ('0001', '0000000002', '0000000201', '0000000021', '1')"));
+    }
+
+    void addItem(const ItemSpec& item, const QString& sale = QStringLiteral("0000000001"),
+                 const QString& comanda = QStringLiteral("0000000101"))
+    {
+        exec(itemInsert(sale, comanda, item));
+    }
+
+    QVariant marked(const QStringList& numbers)
+    {
+        return markedItems(module(), QStringLiteral("0001"), QStringLiteral("0000000001"),
+                           QStringLiteral("0000000101"), numbers);
+    }
+
+    // "NRPRODCOMVEN|QTPRODCOMVEN|VRDESCCOMVEN|VRACRCOMVEN|NRLUGARMESA" of the comanda's rows.
+    QStringList itemLines(const QString& comanda = QStringLiteral("0000000101"))
+    {
+        return rows(QStringLiteral("SELECT NRPRODCOMVEN, ROUND(QTPRODCOMVEN, 6), "
+                                   "ROUND(VRDESCCOMVEN, 6), ROUND(VRACRCOMVEN, 6), NRLUGARMESA "
+                                   "FROM ITCOMANDAVEN WHERE NRCOMANDA = '%1' "
+                                   "ORDER BY NRPRODCOMVEN")
+                        .arg(comanda));
+    }
+};
+
+// The answer of a split that stood: [items packet, refused text].
+inline QString refusedList(const QVariant& answer)
+{
+    EXPECT_EQ(answer.typeId(), QMetaType::QVariantList) << answer.toString().toStdString();
+    return answer.toList().value(1).toString();
+}
+
+} // namespace dc::test

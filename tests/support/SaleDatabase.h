@@ -1,0 +1,69 @@
+#pragma once
+
+#include "tests/support/QtPrinters.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+namespace dc {
+class Connection;
+class DataPacket;
+class TrdmDividirConta;
+} // namespace dc
+
+namespace dc::test {
+
+// A fresh SQLite sale database in a temporary folder, with the service's data module
+// connected to it the way a host connects it (connection string from the environment).
+class SaleDatabaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Rebuilds the data module on this test's file, as a new process would.
+    TrdmDividirConta& module();
+    Connection& connection();
+    QString path() const;
+
+    // Runs statements as they stand, for arranging rows.
+    void exec(const QString& sql);
+    void loadDemo();
+
+    // Every row of every table, sorted, one line each: compares whole databases.
+    QString snapshot();
+    // The rows of one query as text lines ("a|b|c"), in the query's order.
+    QStringList rows(const QString& sql);
+    QString scalar(const QString& sql);
+
+    QTemporaryDir folder;
+};
+
+// Builds request packets in the layouts the screen sends.
+struct ItemSpec
+{
+    QString number;
+    double quantity = 1;
+    double price = 0;
+    double discount = 0;
+    double surcharge = 0;
+    QString position = QStringLiteral("01");
+    QString product = QStringLiteral("0000000001");
+};
+
+// Inserts one ordinary item row (IDDIVIDECONTA "N") into a comanda.
+QString itemInsert(const QString& sale, const QString& comanda, const ItemSpec& item);
+
+// The comanda's items as delivered by the items lookup, with IDCHECK "S" on the given numbers.
+QVariant markedItems(TrdmDividirConta& module, const QString& filial, const QString& sale,
+                     const QString& comanda, const QStringList& marked);
+// Position rows "01".."NN"; the listed ones chosen.
+QVariant positionRows(int count, const QStringList& chosen);
+// Target comanda rows (CDFILIAL, NRVENDAREST, NRCOMANDA, DSCOMANDA).
+QVariant targetRows(const QList<QStringList>& targets);
+
+} // namespace dc::test
