@@ -1,0 +1,254 @@
+#include "tests/support/QtPrinters.h"
+
+#include "host/CommandLine.h"
+#include "service/DataModule.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+namespace dc::test {
+namespace {
+
+struct CliRun
+{
+    int code = -1;
+    QString out;
+    QString err;
+
+    QJsonValue json() const
+    {
+        // Scalars are wrapped so one parser reads every answer.
+        const QJsonDocument doc =
+            QJsonDocument::fromJson(("[" + out.trimmed() + "]").toUtf8());
+        return doc.array().at(0);
+    }
+};
+
+class CommandLine : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        db = folder.filePath("demo.db");
+        ASSERT_EQ(run({"demo-db", db}).code, 0);
+    }
+    void TearDown() override { resetDataModule(); }
+
+    CliRun run(const QStringList& arguments)
+    {
+        CliRun result;
+        QTextStream out(&result.out);
+        QTextStream err(&result.err);
+        result.code = runCommandLine(arguments, out, err);
+        out.flush();
+        err.flush();
+        return result;
+    }
+
+    QString writeFile(const QString& name, const QJsonObject& packet)
+    {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(packet).toJson());
+        return file.fileName();
+    }
+
+    // The items of demo comanda 0000000012 with the given item numbers marked.
+    QString markedItemsFile(const QStringList& marked)
+    {
+        QJsonObject packet = run({"items", "--db", db, "0001", "0000000001", "0000000101"})
+                                 .json()
+                                 .toObject();
+        QJsonArray fields = packet["fields"].toArray();
+        int check = 0;
+        while (fields[check].toObject()["name"].toString() != "IDCHECK")
+            ++check;
+        QJsonArray rows;
+        for (const QJsonValue& value : packet["rows"].toArray()) {
+            QJsonArray row = value.toArray();
+            if (marked.contains(row[0].toString()))
+                row[check] = "S";
+            rows.append(row);
+        }
+        packet["rows"] = rows;
+        return writeFile("items.json", packet);
+    }
+
+    QTemporaryDir folder;
+    QString db;
+};
+
+QStringList comparableRows(const CliRun& items)
+{
+    QStringList rows;
+    for (const QJsonValue& value : items.json()["rows"].toArray()) {
+        QJsonArray row = value.toArray();
+        row[12] = QJsonValue(); // NRMESADSCOMORIT
+        rows << QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact));
+    }
+    rows.sort();
+    return rows;
+}
+
+const QJsonArray PositionFields{
+    QJsonObject{{"name", "IDCHECK"}, {"type", "string"}, {"size", 1}},
+    QJsonObject{{"name", "NRLUGARMESA"}, {"type", "string"}, {"size", 3}}};
+
+TEST_F(CommandLine, DemoDatabaseIsNotReplacedWithoutForce)
+{
+    const CliRun again = run({"demo-db", db});
+    EXPECT_EQ(again.code, 1);
+    EXPECT_TRUE(again.err.contains("--force")) << again.err.toStdString();
+    EXPECT_EQ(run({"demo-db", db, "--force"}).code, 0);
+}
+
+TEST_F(CommandLine, LookupsPrintTheirAnswersAsJson)
+{
+    const CliRun items = run({"items", "--db", db, "0001", "0000000001", "0000000101"});
+    EXPECT_EQ(items.code, 0);
+    const QJsonObject packet = items.json().toObject();
+    EXPECT_EQ(packet["fields"].toArray().size(), 21);
+    EXPECT_EQ(packet["fields"].toArray()[0].toObject(),
+              (QJsonObject{{"name", "NRPRODCOMVEN"}, {"type", "string"}, {"size", 6}}));
+    EXPECT_EQ(packet["rows"].toArray().size(), 7); // statuses 6 and 7 left out
+
+    EXPECT_EQ(run({"positions", "--db", db, "0001", "0000000101,0000000201"}).json(), "6");
+    const CliRun none = run({"positions", "--db", db, "0001", "X"});
+    EXPECT_EQ(none.code, 0);
+    EXPECT_EQ(none.json(), "");
+
+    EXPECT_EQ(run({"comanda", "--db", db, "0001", "01", "0000000021"})
+                  .json()["rows"]
+                  .toArray()
+                  .size(),
+              1);
+    EXPECT_EQ(run({"comanda", "--db", db, "0001", "01", "RES0000001"})
+                  .json()["rows"]
+                  .toArray()
+                  .size(),
+              0);
+    EXPECT_EQ(run({"is-origin", "--db", db, "0001", "0000000101"}).json(), false);
+}
+
+TEST_F(CommandLine, StatementsListTheCatalogueInEachDialect)
+{
+    const QJsonArray mssql = run({"statements"}).json().toArray();
+    ASSERT_EQ(mssql.size(), 26);
+    EXPECT_EQ(mssql[0].toObject()["name"], "adqNrPosMesa");
+    QJsonObject deleteItem;
+    for (const QJsonValue& statement : mssql) {
+        if (statement.toObject()["name"] == "acmDelItComandaVen")
+            deleteItem = statement.toObject();
+    }
+    EXPECT_EQ(deleteItem["kind"], "command");
+    EXPECT_EQ(deleteItem["text"], "DELETE \nFROM ITCOMANDAVEN\nWHERE CDFILIAL = :CDFILIAL\n"
+                                  "AND NRVENDAREST = :NRVENDAREST\nAND NRCOMANDA = :NRCOMANDA\n"
+                                  "AND NRPRODCOMVEN = :NRPRODCOMVEN ");
+    EXPECT_EQ(deleteItem["params"].toArray().size(), 4);
+
+    const QString sqlite = run({"statements", "--dialect", "sqlite"}).out;
+    EXPECT_TRUE(sqlite.contains("IFNULL(VRDESCCOMVEN,0)"));
+    EXPECT_FALSE(sqlite.contains("ISNULL("));
+    EXPECT_TRUE(run({"statements"}).out.contains("ISNULL(VRDESCCOMVEN,0)"));
+}
+
+TEST_F(CommandLine, SplitThenUndoRoundTripsThroughFiles)
+{
+    const CliRun before = run({"items", "--db", db, "0001", "0000000001", "0000000101"});
+    const QString items = markedItemsFile({"000001", "000002"});
+    const QString positions = writeFile(
+        "positions.json",
+        QJsonObject{{"fields", PositionFields},
+                    {"rows", QJsonArray{QJsonArray{"S", "01"}, QJsonArray{"S", "02"}}}});
+
+    const CliRun split = run({"split-positions", "--db", db, "--items", items, "--positions", positions});
+    ASSERT_EQ(split.code, 0) << split.out.toStdString();
+    const QJsonArray answer = split.json().toArray();
+    ASSERT_EQ(answer.size(), 2);
+    EXPECT_EQ(answer[0]["rows"].toArray().size(), 9);
+    EXPECT_EQ(answer[1], "");
+
+    const CliRun undo = run({"undo", "--db", db, "--mode", "positions", "0001", "0000000001",
+                          "0000000101"});
+    EXPECT_EQ(undo.code, 0);
+    const QJsonObject result = undo.json().toObject();
+    EXPECT_EQ(result["answer"], true);
+    EXPECT_EQ(result["holder"].toArray().at(0).toObject()["rows"].toArray().size(), 7);
+    EXPECT_TRUE(result["holder"].toArray()[1].isNull());
+    // The same rows come back (in insertion order, and without NRMESADSCOMORIT, which a
+    // split does not save).
+    EXPECT_EQ(comparableRows(run({"items", "--db", db, "0001", "0000000001", "0000000101"})),
+              comparableRows(before));
+}
+
+TEST_F(CommandLine, SplitIntoComandasNamesTheOrigin)
+{
+    const QString items = markedItemsFile({"000002"});
+    const QJsonArray fields{QJsonObject{{"name", "CDFILIAL"}, {"type", "string"}, {"size", 4}},
+                            QJsonObject{{"name", "NRVENDAREST"}, {"type", "string"}, {"size", 10}},
+                            QJsonObject{{"name", "NRCOMANDA"}, {"type", "string"}, {"size", 10}},
+                            QJsonObject{{"name", "DSCOMANDA"}, {"type", "string"}, {"size", 50}}};
+    const QString targets = writeFile(
+        "targets.json",
+        QJsonObject{{"fields", fields},
+                    {"rows", QJsonArray{QJsonArray{"0001", "0000000002", "0000000201", "0000000021"},
+                                        QJsonArray{"0001", "0000000002", "0000000201", "0000000021"}}}});
+
+    const CliRun split = run({"split-comandas", "--db", db, "--items", items, "--targets", targets,
+                           "--label", "0000000012"});
+    ASSERT_EQ(split.code, 0) << split.out.toStdString();
+    EXPECT_EQ(run({"is-origin", "--db", db, "0001", "0000000101"}).json(), true);
+    const QJsonObject undo = run({"undo", "--db", db, "--mode", "comandas", "0001", "0000000001",
+                                  "0000000101"})
+                                 .json()
+                                 .toObject();
+    EXPECT_EQ(undo["answer"], true);
+    EXPECT_EQ(run({"is-origin", "--db", db, "0001", "0000000101"}).json(), false);
+}
+
+TEST_F(CommandLine, ErrorAnswersExitOneAndUsageErrorsExitTwo)
+{
+    const QString items = markedItemsFile({});
+    const QString positions = writeFile(
+        "positions.json",
+        QJsonObject{{"fields", PositionFields}, {"rows", QJsonArray{QJsonArray{"S", "01"}}}});
+    const CliRun refused =
+        run({"split-positions", "--db", db, "--items", items, "--positions", positions});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.json(), "Nenhum produto marcado para dividir.");
+
+    const QString broken = folder.filePath("broken.json");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"fields\": [");
+    file.close();
+
+    const QList<QStringList> usage{
+        {},
+        {"bogus"},
+        {"items", "0001", "0000000001", "0000000101"},
+        {"items", "--db", db, "0001"},
+        {"items", "--db", folder.filePath("missing.db"), "0001", "0000000001", "0000000101"},
+        {"items", "--db", db, "--connection", "Provider=SQLite", "0001", "1", "2"},
+        {"statements", "--dialect", "oracle"},
+        {"undo", "--db", db, "--mode", "seats", "0001", "0000000001", "0000000101"},
+        {"split-positions", "--db", db, "--items", broken, "--positions", positions},
+        {"items", "--unknown", "--db", db, "0001", "0000000001", "0000000101"},
+    };
+    for (const QStringList& arguments : usage) {
+        const CliRun r = run(arguments);
+        EXPECT_EQ(r.code, 2) << arguments.join(' ').toStdString();
+        EXPECT_EQ(r.err.count(QLatin1Char(10)), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+}
+
+} // namespace
+} // namespace dc::test
