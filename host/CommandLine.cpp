@@ -48,10 +48,10 @@ struct Invocation
     }
 };
 
-const QStringList ValueOptions = {QStringLiteral("db"),      QStringLiteral("connection"),
-                                  QStringLiteral("dialect"), QStringLiteral("items"),
+const QStringList ValueOptions = {QStringLiteral("db"),        QStringLiteral("connection"),
+                                  QStringLiteral("dialect"),   QStringLiteral("items"),
                                   QStringLiteral("positions"), QStringLiteral("targets"),
-                                  QStringLiteral("label"),   QStringLiteral("mode")};
+                                  QStringLiteral("label"),     QStringLiteral("mode")};
 const QStringList FlagOptions = {QStringLiteral("force")};
 
 Invocation parseWords(const QStringList& arguments)
@@ -76,7 +76,8 @@ Invocation parseWords(const QStringList& arguments)
             } else if (ValueOptions.contains(name)) {
                 if (!inlineValue) {
                     if (i + 1 >= arguments.size())
-                        throw UsageError(QStringLiteral("a opção --%1 precisa de um valor").arg(name));
+                        throw UsageError(
+                            QStringLiteral("a opção --%1 precisa de um valor").arg(name));
                     value = arguments[++i];
                 }
                 call.options.insert(name, value);
@@ -110,7 +111,8 @@ TrdmDividirConta& connectModule(const Invocation& call)
     } else if (call.options.contains(QStringLiteral("connection"))) {
         connection = call.option(QStringLiteral("connection"));
     } else {
-        throw UsageError(QStringLiteral("%1: falta --db PATH ou --connection TEXTO").arg(call.command));
+        throw UsageError(
+            QStringLiteral("%1: falta --db PATH ou --connection TEXTO").arg(call.command));
     }
     // The host library takes the connection string from the environment; a fresh module
     // makes sure this call's string is the one that connects.
@@ -176,12 +178,12 @@ QJsonArray statementsAsJson(SqlDialect dialect)
                 params.append(QJsonObject{{QStringLiteral("name"), param.name},
                                           {QStringLiteral("type"), paramTypeName(param.type)}});
             const QString text = def.lines.join(QLatin1Char('\n'));
-            array.append(QJsonObject{
-                {QStringLiteral("name"), def.name},
-                {QStringLiteral("kind"), def.kind == StatementKind::Query ? QStringLiteral("query")
-                                                                          : QStringLiteral("command")},
-                {QStringLiteral("params"), params},
-                {QStringLiteral("text"), rewriteForDialect(text, dialect)}});
+            array.append(QJsonObject{{QStringLiteral("name"), def.name},
+                                     {QStringLiteral("kind"), def.kind == StatementKind::Query
+                                                                  ? QStringLiteral("query")
+                                                                  : QStringLiteral("command")},
+                                     {QStringLiteral("params"), params},
+                                     {QStringLiteral("text"), rewriteForDialect(text, dialect)}});
         }
     }
     return array;
@@ -198,11 +200,12 @@ int runCommand(const Invocation& call, QTextStream& out)
     }
     if (c == QLatin1String("statements")) {
         expectPositional(call, 0, QStringLiteral("[--dialect mssql|sqlite]"));
-        const QString dialect = call.options.value(QStringLiteral("dialect"), QStringLiteral("mssql"));
+        const QString dialect =
+            call.options.value(QStringLiteral("dialect"), QStringLiteral("mssql"));
         if (dialect != QLatin1String("mssql") && dialect != QLatin1String("sqlite"))
             throw UsageError(QStringLiteral("dialeto desconhecido: %1").arg(dialect));
         out << jsonText(statementsAsJson(dialect == QLatin1String("mssql") ? SqlDialect::MsSql
-                                                                          : SqlDialect::Sqlite))
+                                                                           : SqlDialect::Sqlite))
             << '\n';
         return ExitAnswer;
     }
@@ -235,14 +238,18 @@ int runCommand(const Invocation& call, QTextStream& out)
         return printAnswer(out, Vd_ComandaOrigem(p[0], p[1]));
     }
     if (c == QLatin1String("split-positions")) {
-        expectPositional(call, 0, QStringLiteral("--db PATH --items ITEMS.json --positions POSITIONS.json"));
+        expectPositional(call, 0,
+                         QStringLiteral("--db PATH --items ITEMS.json --positions POSITIONS.json"));
         const QVariant items = packetArgument(call.required(QStringLiteral("items")));
         const QVariant positions = packetArgument(call.required(QStringLiteral("positions")));
         connectModule(call);
         return printAnswer(out, setDividirConta(items, positions));
     }
     if (c == QLatin1String("split-comandas")) {
-        expectPositional(call, 0, QStringLiteral("--db PATH --items ITEMS.json --targets TARGETS.json --label DSCOMANDA"));
+        expectPositional(
+            call, 0,
+            QStringLiteral(
+                "--db PATH --items ITEMS.json --targets TARGETS.json --label DSCOMANDA"));
         const QVariant items = packetArgument(call.required(QStringLiteral("items")));
         const QVariant targets = packetArgument(call.required(QStringLiteral("targets")));
         const QString label = call.required(QStringLiteral("label"));
@@ -250,10 +257,13 @@ int runCommand(const Invocation& call, QTextStream& out)
         return printAnswer(out, setDividirContaCMD(items, targets, label));
     }
     if (c == QLatin1String("undo")) {
-        expectPositional(call, 3, QStringLiteral("--db PATH --mode positions|comandas CDFILIAL NRVENDAREST NRCOMANDA"));
+        expectPositional(
+            call, 3,
+            QStringLiteral("--db PATH --mode positions|comandas CDFILIAL NRVENDAREST NRCOMANDA"));
         const QString mode = call.required(QStringLiteral("mode"));
         if (mode != QLatin1String("positions") && mode != QLatin1String("comandas"))
-            throw UsageError(QStringLiteral("modo desconhecido: %1 (positions ou comandas)").arg(mode));
+            throw UsageError(
+                QStringLiteral("modo desconhecido: %1 (positions ou comandas)").arg(mode));
         connectModule(call);
         QVariantList holder{QVariant(), QVariant()};
         const QVariant answer = mode == QLatin1String("positions")

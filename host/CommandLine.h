@@ -7,7 +7,12 @@ class QTextStream;
 namespace dc {
 
 // Exit codes of the command line.
-enum ExitCode { ExitAnswer = 0, ExitErrorAnswer = 1, ExitUsage = 2 };
+enum ExitCode
+{
+    ExitAnswer = 0,
+    ExitErrorAnswer = 1,
+    ExitUsage = 2
+};
 
 // Runs one `dividirconta` command. `arguments` excludes the program name. Answers go to
 // `out` as JSON; usage errors and failures to reach the database go to `err` as one line.

@@ -39,8 +39,8 @@ QString demoListing(Connection& connection)
         const QString comanda = comandas.fieldAsString(QStringLiteral("NRCOMANDA"));
         const QString status = comandas.fieldAsString(QStringLiteral("IDSTCOMANDA"));
         out << "Comanda " << comandas.fieldAsString(QStringLiteral("DSCOMANDA")) << "  (filial "
-            << filial << ", loja " << comandas.fieldAsString(QStringLiteral("CDLOJA"))
-            << ", venda " << sale << ", nº " << comanda << ", situação " << status << ")\n";
+            << filial << ", loja " << comandas.fieldAsString(QStringLiteral("CDLOJA")) << ", venda "
+            << sale << ", nº " << comanda << ", situação " << status << ")\n";
 
         const QVariant answer = ensureDataModule().getItProdVend(filial, sale, comanda);
         if (!DataPacket::isPacket(answer)) {
@@ -63,11 +63,12 @@ QString demoListing(Connection& connection)
             sum += total;
             out << "  " << text("NRPRODCOMVEN") << "  pos " << text("NRLUGARMESA").leftJustified(3)
                 << " " << text("CDARVPROD").leftJustified(5) << " "
-                << text("NMPRODUTO").leftJustified(26) << QString::number(number("QTPRODCOMVEN"), 'f', 3).rightJustified(8)
-                << " x " << money(number("VRPRECCOMVEN")).rightJustified(7)
-                << "  desc " << money(number("VRDESCCOMVEN")).rightJustified(5)
-                << "  acr " << money(number("VRACRCOMVEN")).rightJustified(5)
-                << "  total " << money(total).rightJustified(7);
+                << text("NMPRODUTO").leftJustified(26)
+                << QString::number(number("QTPRODCOMVEN"), 'f', 3).rightJustified(8) << " x "
+                << money(number("VRPRECCOMVEN")).rightJustified(7) << "  desc "
+                << money(number("VRDESCCOMVEN")).rightJustified(5) << "  acr "
+                << money(number("VRACRCOMVEN")).rightJustified(5) << "  total "
+                << money(total).rightJustified(7);
             if (text("IDDIVIDECONTA") == QLatin1String("S"))
                 out << "  [dividido]";
             if (!text("NRSEQPRODCOM").isEmpty())

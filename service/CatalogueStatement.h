@@ -14,8 +14,7 @@ public:
 private:
     explicit CatalogueStatement(const StatementDef& def)
         : Statement(def.name, def.kind, def.lines, def.params)
-    {
-    }
+    {}
 };
 
 } // namespace dc

@@ -28,11 +28,9 @@ void resetDataModule()
 }
 
 TrdmDividirConta::TrdmDividirConta()
-    : dspItProdVend(adqItProdVend, itemRowDeliveredFields()),
-      assNrPosMesa(nrPosMesaStorage()),
+    : dspItProdVend(adqItProdVend, itemRowDeliveredFields()), assNrPosMesa(nrPosMesaStorage()),
       assInsItComandaEst(insItComandaEstStorage()),
-      dspValComanda(adqValComanda, comandaLookupFields()),
-      assValComanda(valComandaStorage())
+      dspValComanda(adqValComanda, comandaLookupFields()), assValComanda(valComandaStorage())
 {
     adcDividirConta.setProvider(QString::fromLatin1(ConnectionString::DefaultProvider));
     adcDividirConta.beforeConnect = [this](Connection&) { adcDividirContaBeforeConnect(); };

@@ -35,8 +35,7 @@ QVariant fromDatabase(const FieldDef& field, const QVariant& value)
 
 QueryProvider::QueryProvider(const Statement& query, FieldList fields)
     : m_query(query), m_fields(std::move(fields))
-{
-}
+{}
 
 DataPacket QueryProvider::packet() const
 {

@@ -13,8 +13,7 @@ class RequestRefused : public std::runtime_error
 public:
     explicit RequestRefused(const QString& text)
         : std::runtime_error(text.toStdString()), m_text(text)
-    {
-    }
+    {}
     const QString& text() const noexcept { return m_text; }
 
 private:

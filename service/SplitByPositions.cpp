@@ -116,7 +116,8 @@ QVariant setDividirConta(const QVariant& items, const QVariant& positions)
         qsizetype itemIndex = 0;
         itemTable.first();
         const SplitItem first = currentSplitItem(module);
-        int current = itemNumberValue(module.PrxItemComanda(first.CDFILIAL, first.NRCOMANDA, n * m));
+        int current =
+            itemNumberValue(module.PrxItemComanda(first.CDFILIAL, first.NRCOMANDA, n * m));
         const QString sequence = requireNumber(module.PrxItComandaVen(first.CDFILIAL));
 
         for (itemTable.first(); !itemTable.eof(); itemTable.next()) {

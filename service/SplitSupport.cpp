@@ -30,12 +30,10 @@ void bindItemKeys(Statement& statement, const SplitItem& item)
 SplitItem currentSplitItem(TrdmDividirConta& module)
 {
     const MemoryTable& items = module.cdsItProdVend;
-    return {items.asString(QStringLiteral("CDFILIAL")),
-            items.asString(QStringLiteral("NRVENDAREST")),
-            items.asString(QStringLiteral("NRCOMANDA")),
-            items.asString(QStringLiteral("NRPRODCOMVEN")),
-            items.asString(QStringLiteral("CDARVPROD")),
-            items.asString(QStringLiteral("NMPRODUTO"))};
+    return {
+        items.asString(QStringLiteral("CDFILIAL")),  items.asString(QStringLiteral("NRVENDAREST")),
+        items.asString(QStringLiteral("NRCOMANDA")), items.asString(QStringLiteral("NRPRODCOMVEN")),
+        items.asString(QStringLiteral("CDARVPROD")), items.asString(QStringLiteral("NMPRODUTO"))};
 }
 
 ItemAmounts requestedAmounts(TrdmDividirConta& module)

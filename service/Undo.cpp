@@ -12,7 +12,11 @@ namespace {
 
 const QString AllItems = QStringLiteral("T");
 
-enum class ShareOrigin { Positions, Comandas };
+enum class ShareOrigin
+{
+    Positions,
+    Comandas
+};
 
 void bindKeys(Statement& statement, const QString& CDFILIAL, const QString& NRVENDAREST,
               const QString& NRCOMANDA)
@@ -47,9 +51,9 @@ void deleteShares(TrdmDividirConta& module, ShareOrigin origin, const QString& C
 double summedShareQuantity(TrdmDividirConta& module, ShareOrigin origin, const QString& CDFILIAL,
                            const QString& NRVENDAREST, const QString& NRCOMANDA)
 {
-    Statement& query =
-        origin == ShareOrigin::Positions ? static_cast<Statement&>(module.adqValidaTotal)
-                                         : static_cast<Statement&>(module.adqValidaTotalCMD);
+    Statement& query = origin == ShareOrigin::Positions
+                           ? static_cast<Statement&>(module.adqValidaTotal)
+                           : static_cast<Statement&>(module.adqValidaTotalCMD);
     query.close();
     query.setParam(QStringLiteral("P_CDFILIAL"), CDFILIAL);
     if (origin == ShareOrigin::Positions) {
@@ -83,8 +87,7 @@ QVariant undoWholeComanda(ShareOrigin origin, const QString& CDFILIAL, const QSt
         return moduleNotStartedText();
     TrdmDividirConta& module = *rdmDividirConta;
     try {
-        const double shares =
-            summedShareQuantity(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA);
+        const double shares = summedShareQuantity(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA);
         const double saved = summedSavedQuantity(module, CDFILIAL, NRVENDAREST, NRCOMANDA);
         if (!sameSummedQuantity(shares, saved))
             return false;

@@ -16,10 +16,8 @@ namespace dc {
 class PacketError : public std::runtime_error
 {
 public:
-    explicit PacketError(const QString& text)
-        : std::runtime_error(text.toStdString()), m_text(text)
-    {
-    }
+    explicit PacketError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text)
+    {}
     const QString& text() const noexcept { return m_text; }
 
 private:
@@ -48,7 +46,7 @@ public:
 
     // The JSON form: {"fields":[{"name":..,"type":..,"size":..}],"rows":[[...]]}.
     QByteArray toJson(bool indented = false) const;
-    static DataPacket fromJson(const QByteArray& json); // throws PacketError
+    static DataPacket fromJson(const QByteArray& json);  // throws PacketError
     static DataPacket fromJsonFile(const QString& path); // throws PacketError
 
     QVariant toVariant() const { return QVariant::fromValue(*this); }

@@ -5,7 +5,15 @@
 
 namespace dc {
 
-enum class FieldType { String, Memo, Float, Integer, Boolean, DateTime };
+enum class FieldType
+{
+    String,
+    Memo,
+    Float,
+    Integer,
+    Boolean,
+    DateTime
+};
 
 // "string", "memo", "float", "integer", "boolean", "datetime"
 QString fieldTypeName(FieldType type);

@@ -1,7 +1,7 @@
-#include "tests/support/QtPrinters.h"
-
 #include "host/CommandLine.h"
+
 #include "service/DataModule.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -24,8 +24,7 @@ struct CliRun
     QJsonValue json() const
     {
         // Scalars are wrapped so one parser reads every answer.
-        const QJsonDocument doc =
-            QJsonDocument::fromJson(("[" + out.trimmed() + "]").toUtf8());
+        const QJsonDocument doc = QJsonDocument::fromJson(("[" + out.trimmed() + "]").toUtf8());
         return doc.array().at(0);
     }
 };
@@ -63,9 +62,8 @@ protected:
     // The items of demo comanda 0000000012 with the given item numbers marked.
     QString markedItemsFile(const QStringList& marked)
     {
-        QJsonObject packet = run({"items", "--db", db, "0001", "0000000001", "0000000101"})
-                                 .json()
-                                 .toObject();
+        QJsonObject packet =
+            run({"items", "--db", db, "0001", "0000000001", "0000000101"}).json().toObject();
         QJsonArray fields = packet["fields"].toArray();
         int check = 0;
         while (fields[check].toObject()["name"].toString() != "IDCHECK")
@@ -124,16 +122,12 @@ TEST_F(CommandLine, LookupsPrintTheirAnswersAsJson)
     EXPECT_EQ(none.code, 0);
     EXPECT_EQ(none.json(), "");
 
-    EXPECT_EQ(run({"comanda", "--db", db, "0001", "01", "0000000021"})
-                  .json()["rows"]
-                  .toArray()
-                  .size(),
-              1);
-    EXPECT_EQ(run({"comanda", "--db", db, "0001", "01", "RES0000001"})
-                  .json()["rows"]
-                  .toArray()
-                  .size(),
-              0);
+    EXPECT_EQ(
+        run({"comanda", "--db", db, "0001", "01", "0000000021"}).json()["rows"].toArray().size(),
+        1);
+    EXPECT_EQ(
+        run({"comanda", "--db", db, "0001", "01", "RES0000001"}).json()["rows"].toArray().size(),
+        0);
     EXPECT_EQ(run({"is-origin", "--db", db, "0001", "0000000101"}).json(), false);
 }
 
@@ -163,20 +157,21 @@ TEST_F(CommandLine, SplitThenUndoRoundTripsThroughFiles)
 {
     const CliRun before = run({"items", "--db", db, "0001", "0000000001", "0000000101"});
     const QString items = markedItemsFile({"000001", "000002"});
-    const QString positions = writeFile(
-        "positions.json",
-        QJsonObject{{"fields", PositionFields},
-                    {"rows", QJsonArray{QJsonArray{"S", "01"}, QJsonArray{"S", "02"}}}});
+    const QString positions =
+        writeFile("positions.json",
+                  QJsonObject{{"fields", PositionFields},
+                              {"rows", QJsonArray{QJsonArray{"S", "01"}, QJsonArray{"S", "02"}}}});
 
-    const CliRun split = run({"split-positions", "--db", db, "--items", items, "--positions", positions});
+    const CliRun split =
+        run({"split-positions", "--db", db, "--items", items, "--positions", positions});
     ASSERT_EQ(split.code, 0) << split.out.toStdString();
     const QJsonArray answer = split.json().toArray();
     ASSERT_EQ(answer.size(), 2);
     EXPECT_EQ(answer[0]["rows"].toArray().size(), 9);
     EXPECT_EQ(answer[1], "");
 
-    const CliRun undo = run({"undo", "--db", db, "--mode", "positions", "0001", "0000000001",
-                          "0000000101"});
+    const CliRun undo =
+        run({"undo", "--db", db, "--mode", "positions", "0001", "0000000001", "0000000101"});
     EXPECT_EQ(undo.code, 0);
     const QJsonObject result = undo.json().toObject();
     EXPECT_EQ(result["answer"], true);
@@ -197,18 +192,19 @@ TEST_F(CommandLine, SplitIntoComandasNamesTheOrigin)
                             QJsonObject{{"name", "DSCOMANDA"}, {"type", "string"}, {"size", 50}}};
     const QString targets = writeFile(
         "targets.json",
-        QJsonObject{{"fields", fields},
-                    {"rows", QJsonArray{QJsonArray{"0001", "0000000002", "0000000201", "0000000021"},
-                                        QJsonArray{"0001", "0000000002", "0000000201", "0000000021"}}}});
+        QJsonObject{
+            {"fields", fields},
+            {"rows", QJsonArray{QJsonArray{"0001", "0000000002", "0000000201", "0000000021"},
+                                QJsonArray{"0001", "0000000002", "0000000201", "0000000021"}}}});
 
     const CliRun split = run({"split-comandas", "--db", db, "--items", items, "--targets", targets,
-                           "--label", "0000000012"});
+                              "--label", "0000000012"});
     ASSERT_EQ(split.code, 0) << split.out.toStdString();
     EXPECT_EQ(run({"is-origin", "--db", db, "0001", "0000000101"}).json(), true);
-    const QJsonObject undo = run({"undo", "--db", db, "--mode", "comandas", "0001", "0000000001",
-                                  "0000000101"})
-                                 .json()
-                                 .toObject();
+    const QJsonObject undo =
+        run({"undo", "--db", db, "--mode", "comandas", "0001", "0000000001", "0000000101"})
+            .json()
+            .toObject();
     EXPECT_EQ(undo["answer"], true);
     EXPECT_EQ(run({"is-origin", "--db", db, "0001", "0000000101"}).json(), false);
 }
@@ -216,9 +212,9 @@ TEST_F(CommandLine, SplitIntoComandasNamesTheOrigin)
 TEST_F(CommandLine, ErrorAnswersExitOneAndUsageErrorsExitTwo)
 {
     const QString items = markedItemsFile({});
-    const QString positions = writeFile(
-        "positions.json",
-        QJsonObject{{"fields", PositionFields}, {"rows", QJsonArray{QJsonArray{"S", "01"}}}});
+    const QString positions =
+        writeFile("positions.json", QJsonObject{{"fields", PositionFields},
+                                                {"rows", QJsonArray{QJsonArray{"S", "01"}}}});
     const CliRun refused =
         run({"split-positions", "--db", db, "--items", items, "--positions", positions});
     EXPECT_EQ(refused.code, 1);

@@ -1,9 +1,8 @@
-#include "tests/service/SplitTestData.h"
-
 #include "platform/db/FaultInjection.h"
 #include "service/DataModule.h"
 #include "service/Split.h"
 #include "shared/DataPacket.h"
+#include "tests/service/SplitTestData.h"
 
 namespace dc::test {
 namespace {
@@ -13,7 +12,8 @@ using SplitByPositions = SplitTest;
 TEST_F(SplitByPositions, RemainderGoesToTheHighestChosenPosition)
 {
     addItem({.number = "000001", .quantity = 1, .price = 3.00, .discount = 0.10});
-    const QVariant answer = setDividirConta(marked({"000001"}), positionRows(4, {"04", "01", "03"}));
+    const QVariant answer =
+        setDividirConta(marked({"000001"}), positionRows(4, {"04", "01", "03"}));
 
     EXPECT_EQ(refusedList(answer), QString());
     EXPECT_EQ(itemLines(), (QStringList{"000002|0.333|0.03|0|01", "000003|0.333|0.03|0|03",
@@ -22,8 +22,7 @@ TEST_F(SplitByPositions, RemainderGoesToTheHighestChosenPosition)
     EXPECT_EQ(rows("SELECT DISTINCT IDDIVIDECONTA, NRPRODORIG, NRSEQPRODCUP, VRPRECCOMVEN, "
                    "TXPRODCOMVEN FROM ITCOMANDAVEN"),
               QStringList{"S|000001|0000000001|3|texto"});
-    EXPECT_EQ(rows("SELECT NRPRODCOMVEN, QTPRODCOMVEN FROM ITCMDVENORIG"),
-              QStringList{"000001|1"});
+    EXPECT_EQ(rows("SELECT NRPRODCOMVEN, QTPRODCOMVEN FROM ITCMDVENORIG"), QStringList{"000001|1"});
 
     const DataPacket items = DataPacket::fromVariant(answer.toList().value(0));
     EXPECT_EQ(items.rowCount(), 3);
@@ -48,7 +47,10 @@ TEST_F(SplitByPositions, ComponentRowsAreDividedAndSaved)
 TEST_F(SplitByPositions, RefusedItemsAreRestoredAndListedInRequestOrder)
 {
     // 2 x 1.00 less 1.99 among three: the first share already nets 0.00 and fails.
-    addItem({.number = "000001", .quantity = 2, .price = 1.00, .discount = 1.99,
+    addItem({.number = "000001",
+             .quantity = 2,
+             .price = 1.00,
+             .discount = 1.99,
              .product = "0000000002"});
     addItem({.number = "000002", .quantity = 1, .price = 5.00});
     // Every third of 0.02 cuts to 0.00.
@@ -60,16 +62,19 @@ TEST_F(SplitByPositions, RefusedItemsAreRestoredAndListedInRequestOrder)
     EXPECT_EQ(refusedList(answer), QString("1002 - Cerveja\r1003 - Bala\r"));
     // The refused items are back as they were, their reserved numbers skipped; 000002
     // stands split into 000007..000009.
-    EXPECT_EQ(itemLines(), (QStringList{"000001|2|1.99|0|01", "000003|1|0|0|01",
-                                        "000007|0.333|0|0|01", "000008|0.333|0|0|02",
-                                        "000009|0.334|0|0|03"}));
+    EXPECT_EQ(itemLines(),
+              (QStringList{"000001|2|1.99|0|01", "000003|1|0|0|01", "000007|0.333|0|0|01",
+                           "000008|0.333|0|0|02", "000009|0.334|0|0|03"}));
     EXPECT_EQ(rows("SELECT NRPRODCOMVEN FROM ITCMDVENORIG"), QStringList{"000002"});
     EXPECT_EQ(rows("SELECT COUNT(*) FROM ITCOMANDAEST"), QStringList{"0"});
 }
 
 TEST_F(SplitByPositions, CorrectedLastShareThatNetsZeroRefusesTheItem)
 {
-    addItem({.number = "000001", .quantity = 2, .price = 1.00, .discount = 1.99,
+    addItem({.number = "000001",
+             .quantity = 2,
+             .price = 1.00,
+             .discount = 1.99,
              .product = "0000000002"});
     const QVariant answer = setDividirConta(marked({"000001"}), positionRows(2, {"01", "02"}));
     EXPECT_EQ(refusedList(answer), QString("1002 - Cerveja\r"));
@@ -92,8 +97,12 @@ TEST_F(SplitByPositions, NumbersAreTakenItemByItemInPositionOrder)
 
 TEST_F(SplitByPositions, OneChosenPositionMovesTheWholeItem)
 {
-    addItem({.number = "000001", .quantity = 2, .price = 3.00, .discount = 0.50,
-             .surcharge = 0.25, .position = "01"});
+    addItem({.number = "000001",
+             .quantity = 2,
+             .price = 3.00,
+             .discount = 0.50,
+             .surcharge = 0.25,
+             .position = "01"});
     setDividirConta(marked({"000001"}), positionRows(3, {"03"}));
     EXPECT_EQ(itemLines(), QStringList{"000002|2|0.5|0.25|03"});
 }
@@ -115,8 +124,8 @@ TEST_F(SplitByPositions, OnlyExactMarksCount)
     setDividirConta(DataPacket(packet.fields(), itemRows).toVariant(),
                     DataPacket(positionPacket.fields(), positionRowsList).toVariant());
 
-    EXPECT_EQ(itemLines(), (QStringList{"000002|1|0|0|01", "000003|0.5|0|0|01",
-                                        "000004|0.5|0|0|02"}));
+    EXPECT_EQ(itemLines(),
+              (QStringList{"000002|1|0|0|01", "000003|0.5|0|0|01", "000004|0.5|0|0|02"}));
 }
 
 TEST_F(SplitByPositions, HeadCountIsRaisedNeverLoweredAndNullStaysNull)
@@ -202,8 +211,7 @@ TEST_F(SplitByPositions, MalformedRequestsAnswerTheirError)
     EXPECT_TRUE(setDividirConta(missingField.toVariant(), positionRows(2, {"01", "02"}))
                     .toString()
                     .contains("NRPRODCOMVEN"));
-    EXPECT_EQ(setDividirConta(QVariant(QStringLiteral("lixo")), positionRows(2, {"01"}))
-                  .typeId(),
+    EXPECT_EQ(setDividirConta(QVariant(QStringLiteral("lixo")), positionRows(2, {"01"})).typeId(),
               QMetaType::QString);
     EXPECT_EQ(snapshot(), before);
 }
@@ -212,9 +220,9 @@ TEST_F(SplitByPositions, ExhaustedNumberingRollsBack)
 {
     addItem({.number = "999998", .quantity = 1, .price = 3.00});
     const QString before = snapshot();
-    const QVariant answer = setDividirConta(
-        markedItems(module(), "0001", "0000000001", "0000000101", {"999998"}),
-        positionRows(3, {"01", "02", "03"}));
+    const QVariant answer =
+        setDividirConta(markedItems(module(), "0001", "0000000001", "0000000101", {"999998"}),
+                        positionRows(3, {"01", "02", "03"}));
     EXPECT_EQ(answer.typeId(), QMetaType::QString);
     EXPECT_FALSE(answer.toString().isEmpty());
     EXPECT_EQ(snapshot(), before);
@@ -223,7 +231,10 @@ TEST_F(SplitByPositions, ExhaustedNumberingRollsBack)
 TEST_F(SplitByPositions, EveryFailingStatementLeavesTheDatabaseAsItWas)
 {
     addItem({.number = "000001", .quantity = 1, .price = 3.00, .discount = 0.10});
-    addItem({.number = "000002", .quantity = 2, .price = 7.00, .surcharge = 0.05,
+    addItem({.number = "000002",
+             .quantity = 2,
+             .price = 7.00,
+             .surcharge = 0.05,
              .product = "0000000002"});
     exec("INSERT INTO ITCOMANDAEST VALUES ('0001', '0000000001', '0000000101', '000002', "
          "'0000000003', 1, 0.5, 0.10, 'Arroz', 'obs')");

@@ -1,9 +1,8 @@
-#include "tests/service/SplitTestData.h"
-
 #include "platform/db/FaultInjection.h"
 #include "service/DataModule.h"
 #include "service/Split.h"
 #include "shared/DataPacket.h"
+#include "tests/service/SplitTestData.h"
 
 namespace dc::test {
 namespace {
@@ -15,8 +14,7 @@ const QStringList Other{"0001", "0000000002", "0000000201", "0000000021"};
 
 TEST_F(SplitIntoComandas, SplitAmongPeopleKeepsTheSharesInTheSourceComanda)
 {
-    addItem({.number = "000001", .quantity = 1, .price = 3.00, .discount = 0.10,
-             .position = "02"});
+    addItem({.number = "000001", .quantity = 1, .price = 3.00, .discount = 0.10, .position = "02"});
     addItem({.number = "000002", .quantity = 1, .price = 9.00});
 
     const QVariant answer =
@@ -61,8 +59,8 @@ TEST_F(SplitIntoComandas, RefusedItemIsPutBackAndItsSharesRemovedEverywhere)
     addItem({.number = "000001", .quantity = 1, .price = 0.02, .product = "0000000003"});
     const QString before = snapshot();
 
-    const QVariant answer = setDividirContaCMD(marked({"000001"}),
-                                               targetRows({Other, Source, Other}), "0000000012");
+    const QVariant answer =
+        setDividirContaCMD(marked({"000001"}), targetRows({Other, Source, Other}), "0000000012");
 
     EXPECT_EQ(refusedList(answer), QString("1003 - Bala\r"));
     EXPECT_EQ(itemLines(), QStringList{"000001|1|0|0|01"});
@@ -87,7 +85,10 @@ TEST_F(SplitIntoComandas, EmptyTargetsWriteNothing)
 TEST_F(SplitIntoComandas, EveryFailingStatementLeavesEveryComandaAsItWas)
 {
     addItem({.number = "000001", .quantity = 1, .price = 3.00, .discount = 0.10});
-    addItem({.number = "000002", .quantity = 2, .price = 7.00, .surcharge = 0.05,
+    addItem({.number = "000002",
+             .quantity = 2,
+             .price = 7.00,
+             .surcharge = 0.05,
              .product = "0000000002"});
     addItem({.number = "000001", .quantity = 1, .price = 4.00}, "0000000002", "0000000201");
     exec("INSERT INTO ITCOMANDAEST VALUES ('0001', '0000000001', '0000000101', '000002', "

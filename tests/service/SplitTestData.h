@@ -12,9 +12,9 @@ protected:
     void SetUp() override
     {
         SaleDatabaseTest::SetUp();
-        for (const char* product : {"('0000000001', '1001', 'Picanha', 'S')",
-                                    "('0000000002', '1002', 'Cerveja', 'S')",
-                                    "('0000000003', '1003', 'Bala', 'S')"}) {
+        for (const char* product :
+             {"('0000000001', '1001', 'Picanha', 'S')", "('0000000002', '1002', 'Cerveja', 'S')",
+              "('0000000003', '1003', 'Bala', 'S')"}) {
             exec(QStringLiteral("INSERT INTO PRODUTO (CDPRODUTO, CDARVPROD, NMPRODUTO, "
                                 "IDCOBTXSERV) VALUES ") +
                  QString::fromLatin1(product));

@@ -1,10 +1,10 @@
-#include "tests/service/SplitTestData.h"
+#include "service/Undo.h"
 
 #include "platform/db/FaultInjection.h"
 #include "service/DataModule.h"
 #include "service/Split.h"
-#include "service/Undo.h"
 #include "shared/DataPacket.h"
+#include "tests/service/SplitTestData.h"
 
 namespace dc::test {
 namespace {
@@ -16,7 +16,10 @@ protected:
     void addItems()
     {
         addItem({.number = "000001", .quantity = 1, .price = 3.00, .discount = 0.10});
-        addItem({.number = "000002", .quantity = 2, .price = 7.00, .surcharge = 0.05,
+        addItem({.number = "000002",
+                 .quantity = 2,
+                 .price = 7.00,
+                 .surcharge = 0.05,
                  .product = "0000000002"});
         exec("INSERT INTO ITCOMANDAEST VALUES ('0001', '0000000001', '0000000101', '000002', "
              "'0000000003', 1, 0.5, 0.10, 'Arroz', 'obs')");
@@ -67,8 +70,8 @@ TEST_F(Undo, UndoByComandasRemovesSharesFromEveryReceivingComanda)
     addItem({.number = "000001", .quantity = 1, .price = 4.00}, "0000000002", "0000000201");
     const QString before = saleRows();
     for (int round = 0; round < 2; ++round) {
-        refusedList(
-            setDividirContaCMD(marked({"000001", "000002"}), targetRows({Source, Other}), "0000000012"));
+        refusedList(setDividirContaCMD(marked({"000001", "000002"}), targetRows({Source, Other}),
+                                       "0000000012"));
         EXPECT_EQ(rows("SELECT COUNT(*) FROM ITCOMANDAVEN WHERE NRCOMANDA = '0000000201'"),
                   QStringList{"3"});
         QVariantList holder{QVariant(), QVariant()};
@@ -113,9 +116,9 @@ TEST_F(Undo, ChangedOrResplitSharesRefuseTheUndo)
     refusedList(setDividirConta(marked({"000001"}), positionRows(2, {"01", "02"})));
     const QString share =
         scalar("SELECT MIN(NRPRODCOMVEN) FROM ITCOMANDAVEN WHERE IDDIVIDECONTA = 'S'");
-    refusedList(setDividirContaCMD(
-        markedItems(module(), "0001", "0000000001", "0000000101", {share}),
-        targetRows({Other, Other}), "0000000012"));
+    refusedList(
+        setDividirContaCMD(markedItems(module(), "0001", "0000000001", "0000000101", {share}),
+                           targetRows({Other, Other}), "0000000012"));
     QVariantList holder{QVariant(), QVariant()};
     EXPECT_EQ(undo(false, holder), QVariant(false));
 }
@@ -141,8 +144,8 @@ TEST_F(Undo, QuantitiesSummedInAnotherOrderStillMatch)
                                 positionRows(3, {"01", "02", "03"})));
     QVariantList holder{QVariant(), QVariant()};
     EXPECT_EQ(undo(false, holder), QVariant(true));
-    EXPECT_EQ(itemLines(), (QStringList{"000001|1|0|0|01", "000002|2|0|0|01",
-                                        "000003|0.7|0|0|01"}));
+    EXPECT_EQ(itemLines(),
+              (QStringList{"000001|1|0|0|01", "000002|2|0|0|01", "000003|0.7|0|0|01"}));
 }
 
 TEST_F(Undo, EveryFailingStatementLeavesTheDatabaseAsItWas)
@@ -185,8 +188,8 @@ TEST_F(Undo, OneItemUndoOutsideATransactionOwnsItsOwn)
 {
     addItems();
     refusedList(setDividirConta(marked({"000001"}), positionRows(2, {"01", "02"})));
-    EXPECT_FALSE(module().setCancelaDivisaoItem("0001", "0000000001", "0000000101", "000001")
-                     .isValid());
+    EXPECT_FALSE(
+        module().setCancelaDivisaoItem("0001", "0000000001", "0000000101", "000001").isValid());
     EXPECT_FALSE(connection().inTransaction());
     EXPECT_EQ(itemLines(), (QStringList{"000001|1|0.1|0|01", "000002|2|0|0.05|01"}));
 
