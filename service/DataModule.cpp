@@ -104,6 +104,16 @@ QString TrdmDividirConta::errorText(const std::exception& error)
     return ADOExceptionMessage(error, &adcDividirConta, QString());
 }
 
+QString TrdmDividirConta::failureAnswer(const std::exception& error)
+{
+    try {
+        RollbackTrans();
+    } catch (const std::exception&) {
+        // The rollback's own failure says less than the error that caused it.
+    }
+    return errorText(error);
+}
+
 QString TrdmDividirConta::PrxItemComanda(const QString& CDFILIAL, const QString& NRCOMANDA,
                                          int count)
 {

@@ -93,6 +93,8 @@ public:
 
     // The text that stands for an exception in a service answer.
     QString errorText(const std::exception& error);
+    // Rolls back whatever the failed operation wrote and answers the error's text.
+    QString failureAnswer(const std::exception& error);
 
     // Copies the saved rows of one item (or of all, with "T") back into the sale and
     // removes the saved copies.

@@ -11,42 +11,28 @@ namespace {
 
 const QString Marked = QStringLiteral("IDCHECK = 'S'");
 
-// Makes the shares of the shares of one item sum to the item: the difference goes to
-// the share just written for the last position.
+// The check queries find an item's shares by the item's key.
+Statement& sharesOf(Statement& query, const SplitItem& item)
+{
+    query.close();
+    query.setParam(QStringLiteral("P_CDFILIAL"), item.CDFILIAL);
+    query.setParam(QStringLiteral("P_NRVENDAREST"), item.NRVENDAREST);
+    query.setParam(QStringLiteral("P_NRCOMANDA"), item.NRCOMANDA);
+    query.setParam(QStringLiteral("P_NRPRODORIG"), item.NRPRODCOMVEN);
+    return query;
+}
+
+// The rounding remainder goes to the share just written for the last position.
 void correctRemainder(TrdmDividirConta& module, const SplitItem& item, const ItemAmounts& amounts,
                       const QString& lastShareNumber)
 {
-    Statement& sums = module.adqValidaTotal;
-    sums.close();
-    sums.setParam(QStringLiteral("P_CDFILIAL"), item.CDFILIAL);
-    sums.setParam(QStringLiteral("P_NRVENDAREST"), item.NRVENDAREST);
-    sums.setParam(QStringLiteral("P_NRCOMANDA"), item.NRCOMANDA);
-    sums.setParam(QStringLiteral("P_NRPRODORIG"), item.NRPRODCOMVEN);
-    const ItemAmounts shares = summedShares(sums);
-    if (amounts.quantity == shares.quantity && amounts.discount == shares.discount &&
-        amounts.surcharge == shares.surcharge)
-        return;
-
-    Statement& correction = module.acmUpdAcertaTotal;
-    correction.setParam(QStringLiteral("QTPRODCOMVEN"), amounts.quantity - shares.quantity);
-    correction.setParam(QStringLiteral("VRDESCCOMVEN"), amounts.discount - shares.discount);
-    correction.setParam(QStringLiteral("VRACRCOMVEN"), amounts.surcharge - shares.surcharge);
-    correction.setParam(QStringLiteral("CDFILIAL"), item.CDFILIAL);
-    correction.setParam(QStringLiteral("NRVENDAREST"), item.NRVENDAREST);
-    correction.setParam(QStringLiteral("NRCOMANDA"), item.NRCOMANDA);
-    correction.setParam(QStringLiteral("NRPRODCOMVEN"), lastShareNumber);
-    correction.execute();
+    correctLastShare(module, amounts, summedShares(sharesOf(module.adqValidaTotal, item)),
+                     {item.CDFILIAL, item.NRVENDAREST, item.NRCOMANDA, lastShareNumber});
 }
 
 bool sharesPass(TrdmDividirConta& module, const SplitItem& item)
 {
-    Statement& check = module.adqValidaTotalItem;
-    check.close();
-    check.setParam(QStringLiteral("P_CDFILIAL"), item.CDFILIAL);
-    check.setParam(QStringLiteral("P_NRVENDAREST"), item.NRVENDAREST);
-    check.setParam(QStringLiteral("P_NRCOMANDA"), item.NRCOMANDA);
-    check.setParam(QStringLiteral("P_NRPRODORIG"), item.NRPRODCOMVEN);
-    return everySharePositive(check);
+    return everySharePositive(sharesOf(module.adqValidaTotalItem, item));
 }
 
 void insertShare(TrdmDividirConta& module, const SplitItem& item, const QString& shareNumber,
@@ -148,12 +134,7 @@ QVariant setDividirConta(const QVariant& items, const QVariant& positions)
         return splitResult(module.getItProdVend(first.CDFILIAL, first.NRVENDAREST, first.NRCOMANDA),
                            refused);
     } catch (const std::exception& error) {
-        try {
-            module.RollbackTrans();
-        } catch (const std::exception&) {
-            // The rollback's own failure says less than the error that caused it.
-        }
-        return module.errorText(error);
+        return module.failureAnswer(error);
     }
 }
 

@@ -73,17 +73,9 @@ void correctRemainder(TrdmDividirConta& module, const SplitItem& item, const Ite
                       const TargetComanda& lastTarget, const QString& lastShareNumber)
 {
     bindOriginQuery(module.adqValidaTotalCMD, item);
-    const ItemAmounts shares = summedShares(module.adqValidaTotalCMD);
-    if (amounts.quantity == shares.quantity && amounts.discount == shares.discount &&
-        amounts.surcharge == shares.surcharge)
-        return;
-
-    Statement& correction = module.acmUpdAcertaTotal;
-    correction.setParam(QStringLiteral("QTPRODCOMVEN"), amounts.quantity - shares.quantity);
-    correction.setParam(QStringLiteral("VRDESCCOMVEN"), amounts.discount - shares.discount);
-    correction.setParam(QStringLiteral("VRACRCOMVEN"), amounts.surcharge - shares.surcharge);
-    bindTarget(correction, lastTarget, lastShareNumber);
-    correction.execute();
+    correctLastShare(module, amounts, summedShares(module.adqValidaTotalCMD),
+                     {lastTarget.CDFILIAL, lastTarget.NRVENDAREST, lastTarget.NRCOMANDA,
+                      lastShareNumber});
 }
 
 } // namespace
@@ -148,12 +140,7 @@ QVariant setDividirContaCMD(const QVariant& items, const QVariant& targets,
         return splitResult(
             module.getItProdVend(source.CDFILIAL, source.NRVENDAREST, source.NRCOMANDA), refused);
     } catch (const std::exception& error) {
-        try {
-            module.RollbackTrans();
-        } catch (const std::exception&) {
-            // The rollback's own failure says less than the error that caused it.
-        }
-        return module.errorText(error);
+        return module.failureAnswer(error);
     }
 }
 

@@ -140,6 +140,23 @@ ItemAmounts summedShares(Statement& query)
             query.fieldAsFloat(QStringLiteral("VRACRCOMVEN"))};
 }
 
+void correctLastShare(TrdmDividirConta& module, const ItemAmounts& item, const ItemAmounts& shares,
+                      const RowKey& lastShare)
+{
+    if (item.quantity == shares.quantity && item.discount == shares.discount &&
+        item.surcharge == shares.surcharge)
+        return;
+    Statement& correction = module.acmUpdAcertaTotal;
+    correction.setParam(QStringLiteral("QTPRODCOMVEN"), item.quantity - shares.quantity);
+    correction.setParam(QStringLiteral("VRDESCCOMVEN"), item.discount - shares.discount);
+    correction.setParam(QStringLiteral("VRACRCOMVEN"), item.surcharge - shares.surcharge);
+    correction.setParam(QStringLiteral("CDFILIAL"), lastShare.CDFILIAL);
+    correction.setParam(QStringLiteral("NRVENDAREST"), lastShare.NRVENDAREST);
+    correction.setParam(QStringLiteral("NRCOMANDA"), lastShare.NRCOMANDA);
+    correction.setParam(QStringLiteral("NRPRODCOMVEN"), lastShare.NRPRODCOMVEN);
+    correction.execute();
+}
+
 bool everySharePositive(Statement& query)
 {
     query.open();

@@ -60,6 +60,20 @@ void saveSourceRows(TrdmDividirConta& module, const SplitItem& item);
 // Deletes the item's component rows and its row.
 void deleteSourceRows(TrdmDividirConta& module, const SplitItem& item);
 
+// The key of one item row.
+struct RowKey
+{
+    QString CDFILIAL;
+    QString NRVENDAREST;
+    QString NRCOMANDA;
+    QString NRPRODCOMVEN;
+};
+
+// Adds to the last share what the item and the sum of its shares differ by, so the shares
+// add up to the item; nothing is written when they already do.
+void correctLastShare(TrdmDividirConta& module, const ItemAmounts& item, const ItemAmounts& shares,
+                      const RowKey& lastShare);
+
 // Sums of the shares of one item as the given check query returns them.
 ItemAmounts summedShares(Statement& query);
 // True when every share the query lists has a positive line value.

@@ -97,12 +97,7 @@ QVariant undoWholeComanda(ShareOrigin origin, const QString& CDFILIAL, const QSt
         module.restoreSavedRows(CDFILIAL, NRVENDAREST, NRCOMANDA, AllItems);
         module.CommitTrans();
     } catch (const std::exception& error) {
-        try {
-            module.RollbackTrans();
-        } catch (const std::exception&) {
-            // The rollback's own failure says less than the error that caused it.
-        }
-        return module.errorText(error);
+        return module.failureAnswer(error);
     }
     if (holder.size() < 2)
         holder.resize(2);
@@ -125,11 +120,7 @@ QVariant undoOneItem(TrdmDividirConta& module, ShareOrigin origin, const QString
     } catch (const std::exception& error) {
         if (!ownsTransaction)
             throw; // the split that runs this owns the transaction and its failure
-        try {
-            module.RollbackTrans();
-        } catch (const std::exception&) {
-        }
-        return module.errorText(error);
+        return module.failureAnswer(error);
     }
 }
 

@@ -362,23 +362,12 @@ void Connection::commit()
     if (!m_inTransaction)
         throw DatabaseError(QStringLiteral("No transaction is open on this connection"));
     if (m_dialect == SqlDialect::Sqlite) {
-        QString error;
-        {
-            QSqlQuery query(database());
-            if (!query.exec(QStringLiteral("COMMIT")))
-                error = driverErrorText(query.lastError());
-        }
-        if (!error.isEmpty()) {
-            // A failed COMMIT may leave the transaction open; the caller then rolls back.
-            sqlite3* handle = sqliteHandle(database());
-            m_inTransaction = handle && sqlite3_get_autocommit(handle) == 0;
-            fail(error);
-        }
-    } else {
-        QSqlDatabase db = database();
-        if (!db.commit())
-            fail(driverErrorText(db.lastError())); // still in the transaction: roll back
+        endSqliteTransaction(QStringLiteral("COMMIT"));
+        return;
     }
+    QSqlDatabase db = database();
+    if (!db.commit())
+        fail(driverErrorText(db.lastError())); // still in the transaction: roll back
     m_inTransaction = false;
 }
 
@@ -388,23 +377,30 @@ void Connection::rollback()
     if (!m_inTransaction)
         throw DatabaseError(QStringLiteral("No transaction is open on this connection"));
     if (m_dialect == SqlDialect::Sqlite) {
-        QString error;
-        {
-            QSqlQuery query(database());
-            if (!query.exec(QStringLiteral("ROLLBACK")))
-                error = driverErrorText(query.lastError());
-        }
-        if (!error.isEmpty()) {
-            sqlite3* handle = sqliteHandle(database());
-            m_inTransaction = handle && sqlite3_get_autocommit(handle) == 0;
-            fail(error);
-        }
-    } else {
-        QSqlDatabase db = database();
-        const bool ok = db.rollback();
-        m_inTransaction = false; // nothing more to try on this connection but to reopen it
-        if (!ok)
-            fail(driverErrorText(db.lastError()));
+        endSqliteTransaction(QStringLiteral("ROLLBACK"));
+        return;
+    }
+    QSqlDatabase db = database();
+    const bool ok = db.rollback();
+    m_inTransaction = false; // nothing more to try on this connection but to reopen it
+    if (!ok)
+        fail(driverErrorText(db.lastError()));
+}
+
+void Connection::endSqliteTransaction(const QString& statement)
+{
+    QString error;
+    {
+        QSqlQuery query(database());
+        if (!query.exec(statement))
+            error = driverErrorText(query.lastError());
+    }
+    if (!error.isEmpty()) {
+        // A failed COMMIT may leave the transaction open; SQLite itself says whether it is,
+        // so the caller can still roll back.
+        sqlite3* handle = sqliteHandle(database());
+        m_inTransaction = handle && sqlite3_get_autocommit(handle) == 0;
+        fail(error);
     }
     m_inTransaction = false;
 }

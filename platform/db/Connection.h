@@ -61,6 +61,7 @@ private:
     friend class Statement; // statements register so close() can release their queries
 
     void openSqlite(const ConnectionString& settings);
+    void endSqliteTransaction(const QString& statement); // COMMIT or ROLLBACK
     void openOdbc(const ConnectionString& settings);
     void openPostgres(const ConnectionString& settings);
     void openDatabase(const QString& driver, const ConnectionString& settings,

@@ -240,27 +240,13 @@ TEST_F(SplitByPositions, EveryFailingStatementLeavesTheDatabaseAsItWas)
          "'0000000003', 1, 0.5, 0.10, 'Arroz', 'obs')");
     const QVariant request = marked({"000001", "000002"});
     const QVariant positions = positionRows(3, {"01", "02", "03"});
-    const QString before = snapshot();
 
-    for (int k = 1;; ++k) {
-        fault::failExecution(k);
-        const QVariant answer = setDividirConta(request, positions);
-        const bool injected = fault::executionCount() >= k;
-        fault::disarm();
-        if (!injected) {
-            EXPECT_EQ(answer.typeId(), QMetaType::QVariantList);
-            EXPECT_GT(k, 20);
-            break;
-        }
-        // The refreshed items are read after the commit: a failure there leaves the split
-        // standing and answers the error text in place of the items.
-        if (answer.typeId() == QMetaType::QVariantList) {
-            EXPECT_EQ(answer.toList().value(0).typeId(), QMetaType::QString);
-            break;
-        }
-        EXPECT_EQ(answer.typeId(), QMetaType::QString) << "k = " << k;
-        EXPECT_EQ(snapshot(), before) << "k = " << k;
-    }
+    expectEveryFailureRollsBack(
+        [&] {
+            const QVariant answer = setDividirConta(request, positions);
+            return Outcome{answer, refreshedItems(answer)};
+        },
+        20);
 }
 
 } // namespace

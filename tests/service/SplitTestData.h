@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/db/FaultInjection.h"
 #include "tests/support/SaleDatabase.h"
+
+#include <functional>
 
 namespace dc::test {
 
@@ -39,6 +42,40 @@ protected:
                            QStringLiteral("0000000101"), numbers);
     }
 
+    // What a split or undo answered, and the refreshed items it handed back (if any).
+    struct Outcome
+    {
+        QVariant answer;
+        QVariant refreshed;
+    };
+
+    // Makes statement k of `call` fail for k = 1, 2, ... until the call runs clean. A failure
+    // before the commit must answer the error text and leave the database as it was; a
+    // failure in the read after the commit leaves the operation standing with the error
+    // text where the refreshed items go.
+    void expectEveryFailureRollsBack(const std::function<Outcome()>& call, int leastStatements)
+    {
+        const QString before = snapshot();
+        for (int k = 1;; ++k) {
+            fault::failExecution(k);
+            const Outcome outcome = call();
+            const bool injected = fault::executionCount() >= k;
+            fault::disarm();
+            const bool failed = outcome.answer.typeId() == QMetaType::QString;
+            if (!injected) {
+                EXPECT_FALSE(failed) << outcome.answer.toString().toStdString();
+                EXPECT_GT(k, leastStatements);
+                return;
+            }
+            if (!failed) {
+                EXPECT_EQ(outcome.refreshed.typeId(), QMetaType::QString) << "k = " << k;
+                return;
+            }
+            EXPECT_EQ(snapshot(), before) << "k = " << k;
+            EXPECT_FALSE(outcome.refreshed.isValid()) << "k = " << k;
+        }
+    }
+
     // "NRPRODCOMVEN|QTPRODCOMVEN|VRDESCCOMVEN|VRACRCOMVEN|NRLUGARMESA" of the comanda's rows.
     QStringList itemLines(const QString& comanda = QStringLiteral("0000000101"))
     {
@@ -55,6 +92,12 @@ inline QString refusedList(const QVariant& answer)
 {
     EXPECT_EQ(answer.typeId(), QMetaType::QVariantList) << answer.toString().toStdString();
     return answer.toList().value(1).toString();
+}
+
+// The items a split answered, or nothing when it answered an error text.
+inline QVariant refreshedItems(const QVariant& answer)
+{
+    return answer.typeId() == QMetaType::QVariantList ? answer.toList().value(0) : QVariant();
 }
 
 } // namespace dc::test

@@ -160,27 +160,13 @@ TEST_F(Undo, EveryFailingStatementLeavesTheDatabaseAsItWas)
                                                     targetRows({Source, Other}), "0000000012")
                                : setDividirConta(marked({"000001", "000002"}),
                                                  positionRows(3, {"01", "02"})));
-        const QString before = snapshot();
-        for (int k = 1;; ++k) {
-            fault::failExecution(k);
-            QVariantList holder{QVariant(), QVariant()};
-            const QVariant answer = undo(byComandas, holder);
-            const bool injected = fault::executionCount() >= k;
-            fault::disarm();
-            if (!injected) {
-                EXPECT_EQ(answer, QVariant(true));
-                break;
-            }
-            // The refreshed items are read after the commit: a failure there leaves the
-            // undo standing and puts the error text in the holder.
-            if (answer == QVariant(true)) {
-                EXPECT_EQ(holder[0].typeId(), QMetaType::QString);
-                break;
-            }
-            EXPECT_EQ(answer.typeId(), QMetaType::QString) << "k = " << k;
-            EXPECT_EQ(snapshot(), before) << "k = " << k;
-            EXPECT_FALSE(holder[0].isValid());
-        }
+        expectEveryFailureRollsBack(
+            [&] {
+                QVariantList holder{QVariant(), QVariant()};
+                const QVariant answer = undo(byComandas, holder);
+                return Outcome{answer, holder[0]};
+            },
+            5);
     }
 }
 
