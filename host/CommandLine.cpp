@@ -177,7 +177,9 @@ QJsonArray statementsAsJson(SqlDialect dialect)
             for (const ParamDef& param : def.params)
                 params.append(QJsonObject{{QStringLiteral("name"), param.name},
                                           {QStringLiteral("type"), paramTypeName(param.type)}});
-            const QString text = def.lines.join(QLatin1Char('\n'));
+            const QStringList lines =
+                dialect == SqlDialect::Sqlite ? embeddedEngineLines(def) : def.lines;
+            const QString text = lines.join(QLatin1Char('\n'));
             array.append(QJsonObject{{QStringLiteral("name"), def.name},
                                      {QStringLiteral("kind"), def.kind == StatementKind::Query
                                                                   ? QStringLiteral("query")

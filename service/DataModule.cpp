@@ -36,19 +36,18 @@ TrdmDividirConta::TrdmDividirConta()
     adcDividirConta.beforeConnect = [this](Connection&) { adcDividirContaBeforeConnect(); };
     adcDividirConta.afterConnect = [this](Connection&) { adcDividirContaAfterConnect(); };
 
-    for (Statement* statement : std::initializer_list<Statement*>{
-             &adqNrPosMesa,          &acmInsItCmdVenOrig,    &acmDelItComandaVen,
-             &acmInsItComandaVen,    &adqItProdVend,         &adqValidaTotal,
-             &acmUpdAcertaTotal,     &adqValidaOrigem,       &acmDelItensDivididos,
-             &acmInsItensOriginais,  &acmDelItensOriginais,  &adqValidaTotalItem,
-             &acmUpdNrPesMesaVen,    &acmInsItCmdEstOrig,    &acmInsItComandaEst,
-             &acmDelItComandaEst,    &acmDelItComandaEstDiv, &acmInsItComandaEstOri,
-             &adqValComanda,         &acmInsItComandaVenCmd, &acmInsItComandaEstCmd,
-             &acmDelItCmdEstCMD,     &acmDelItCmdVenCMD,     &adqValidaTotalCMD,
-             &adqValidaTotalItemCMD, &adqVdComandaOri,       &adqStoredItem,
-             &acmDelSavedComponents}) {
+    m_statements = {&adqNrPosMesa,          &acmInsItCmdVenOrig,    &acmDelItComandaVen,
+                    &acmInsItComandaVen,    &adqItProdVend,         &adqValidaTotal,
+                    &acmUpdAcertaTotal,     &adqValidaOrigem,       &acmDelItensDivididos,
+                    &acmInsItensOriginais,  &acmDelItensOriginais,  &adqValidaTotalItem,
+                    &acmUpdNrPesMesaVen,    &acmInsItCmdEstOrig,    &acmInsItComandaEst,
+                    &acmDelItComandaEst,    &acmDelItComandaEstDiv, &acmInsItComandaEstOri,
+                    &adqValComanda,         &acmInsItComandaVenCmd, &acmInsItComandaEstCmd,
+                    &acmDelItCmdEstCMD,     &acmDelItCmdVenCMD,     &adqValidaTotalCMD,
+                    &adqValidaTotalItemCMD, &adqVdComandaOri,       &adqStoredItem,
+                    &acmDelSavedComponents};
+    for (Statement* statement : std::as_const(m_statements))
         statement->setConnection(&adcDividirConta);
-    }
 
     configureServiceItemTable(cdsItProdVend);
     configurePositionTable(cdsPosicao);
@@ -69,6 +68,13 @@ void TrdmDividirConta::adcDividirContaAfterConnect()
     assNrPosMesa.applyTo(adqNrPosMesa, adcDividirConta);
     assValComanda.applyTo(adqValComanda, adcDividirConta);
     assInsItComandaEst.applyTo(acmInsItComandaEst, adcDividirConta, true);
+    if (adcDividirConta.dialect() == SqlDialect::Sqlite) {
+        const QMap<QString, QStringList>& texts = embeddedEngineTexts();
+        for (Statement* statement : std::as_const(m_statements)) {
+            if (texts.contains(statement->name()))
+                statement->setLines(texts.value(statement->name()));
+        }
+    }
 }
 
 void TrdmDividirConta::MtsDataModuleActivate()

@@ -96,10 +96,16 @@ public:
     // Rolls back whatever the failed operation wrote and answers the error's text.
     QString failureAnswer(const std::exception& error);
 
+    // Every statement member, in declaration order.
+    const QList<Statement*>& statements() const { return m_statements; }
+
     // Copies the saved rows of one item (or of all, with "T") back into the sale and
     // removes the saved copies.
     void restoreSavedRows(const QString& CDFILIAL, const QString& NRVENDAREST,
                           const QString& NRCOMANDA, const QString& selector);
+
+private:
+    QList<Statement*> m_statements;
 };
 
 // The one instance of the process; empty until the screen's start-up creates it.

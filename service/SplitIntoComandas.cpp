@@ -73,9 +73,9 @@ void correctRemainder(TrdmDividirConta& module, const SplitItem& item, const Ite
                       const TargetComanda& lastTarget, const QString& lastShareNumber)
 {
     bindOriginQuery(module.adqValidaTotalCMD, item);
-    correctLastShare(module, amounts, summedShares(module.adqValidaTotalCMD),
-                     {lastTarget.CDFILIAL, lastTarget.NRVENDAREST, lastTarget.NRCOMANDA,
-                      lastShareNumber});
+    correctLastShare(
+        module, amounts, summedShares(module.adqValidaTotalCMD),
+        {lastTarget.CDFILIAL, lastTarget.NRVENDAREST, lastTarget.NRCOMANDA, lastShareNumber});
 }
 
 } // namespace

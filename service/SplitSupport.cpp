@@ -96,7 +96,7 @@ int itemNumberValue(const QString& answer)
 
 QString requireNumber(const QString& answer)
 {
-    const QString trimmed = answer.trimmed();
+    QString trimmed = answer.trimmed();
     bool digitsOnly = !trimmed.isEmpty();
     for (const QChar c : trimmed)
         digitsOnly = digitsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('9');

@@ -591,6 +591,42 @@ const QList<StatementDef>& safeguardStatements()
     return defs;
 }
 
+const QMap<QString, QStringList>& embeddedEngineTexts()
+{
+    static const QMap<QString, QStringList> texts{
+        {QStringLiteral("acmDelItComandaEstDiv"),
+         {
+             QStringLiteral("DELETE FROM ITCOMANDAEST"),
+             QStringLiteral("WHERE (CDFILIAL, NRVENDAREST, NRCOMANDA, NRPRODCOMVEN) IN"),
+             QStringLiteral("      (SELECT CDFILIAL, NRVENDAREST, NRCOMANDA, NRPRODCOMVEN"),
+             QStringLiteral("         FROM ITCOMANDAVEN"),
+             QStringLiteral("        WHERE CDFILIAL = :CDFILIAL"),
+             QStringLiteral("          AND NRVENDAREST = :NRVENDAREST"),
+             QStringLiteral("          AND NRCOMANDA = :NRCOMANDA"),
+             QStringLiteral("          AND IDDIVIDECONTA = 'S'"),
+             QStringLiteral("          AND ((NRPRODORIG = :NRPRODORIG) OR (:NRPRODORIG = 'T')))"),
+         }},
+        {QStringLiteral("acmDelItCmdEstCMD"),
+         {
+             QStringLiteral("DELETE FROM ITCOMANDAEST"),
+             QStringLiteral("WHERE (CDFILIAL, NRVENDAREST, NRCOMANDA, NRPRODCOMVEN) IN"),
+             QStringLiteral("      (SELECT CDFILIAL, NRVENDAREST, NRCOMANDA, NRPRODCOMVEN"),
+             QStringLiteral("         FROM ITCOMANDAVEN"),
+             QStringLiteral("        WHERE CDFILIAL = :CDFILIAL"),
+             QStringLiteral("          AND NRCOMANDAORI = :NRCOMANDAORI"),
+             QStringLiteral("          AND IDDIVIDECONTA = 'S'"),
+             QStringLiteral(
+                 "          AND ((NRPRODCOMORI = :NRPRODCOMORI) OR (:NRPRODCOMORI = 'T')))"),
+         }},
+    };
+    return texts;
+}
+
+QStringList embeddedEngineLines(const StatementDef& def)
+{
+    return embeddedEngineTexts().value(def.name, def.lines);
+}
+
 const StatementDef& findStatementDef(const QString& name)
 {
     for (const auto* list : {&lookupStatements(), &catalogueStatements(), &safeguardStatements()}) {

@@ -3,6 +3,7 @@
 #include "platform/db/Statement.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,14 @@ const QList<StatementDef>& catalogueStatements();
 // adqStoredItem reads an item's stored amounts inside the split's transaction;
 // acmDelSavedComponents removes saved component rows once they are restored.
 const QList<StatementDef>& safeguardStatements();
+
+// Texts that replace a catalogue text on the embedded engine, by statement name. SQLite runs
+// a correlated EXISTS by scanning the whole outer table, so the two deletes of shares'
+// component rows name the same rows by key instead; parameters stay in the same order.
+const QMap<QString, QStringList>& embeddedEngineTexts();
+
+// The lines a statement runs with on the embedded engine (before the dialect rewrite).
+QStringList embeddedEngineLines(const StatementDef& def);
 
 // The definition with that name from any of the lists above; throws std::out_of_range.
 const StatementDef& findStatementDef(const QString& name);

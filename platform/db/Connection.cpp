@@ -93,6 +93,7 @@ Connection::Connection(const QString& name)
 
 Connection::~Connection()
 {
+    m_sharedStatements.clear();
     releaseStatements();
     for (Statement* statement : std::as_const(m_statements))
         statement->m_connection = nullptr;
@@ -416,6 +417,17 @@ void Connection::execDirect(const QString& sql)
     }
     if (!error.isEmpty())
         fail(error);
+}
+
+Statement& Connection::sharedStatement(const QString& name, StatementKind kind,
+                                       const QStringList& lines, const QList<ParamDef>& params)
+{
+    std::unique_ptr<Statement>& statement = m_sharedStatements[name];
+    if (!statement) {
+        statement = std::make_unique<Statement>(name, kind, lines, params);
+        statement->setConnection(this);
+    }
+    return *statement;
 }
 
 void Connection::releaseStatements()

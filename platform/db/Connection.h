@@ -1,12 +1,15 @@
 #pragma once
 
 #include "SqlDialect.h"
+#include "Statement.h"
 
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
+#include <map>
+#include <memory>
 
 namespace dc {
 
@@ -57,8 +60,15 @@ public:
     // Runs one parameterless statement text as it stands (schema scripts, pragmas).
     void execDirect(const QString& sql);
 
+    // A statement owned by the connection, made on first request and kept under its name, so
+    // users that live for one call (the number generator) still prepare it only once.
+    Statement& sharedStatement(const QString& name, StatementKind kind, const QStringList& lines,
+                               const QList<ParamDef>& params);
+
 private:
     friend class Statement; // statements register so close() can release their queries
+
+    std::map<QString, std::unique_ptr<Statement>> m_sharedStatements;
 
     void openSqlite(const ConnectionString& settings);
     void endSqliteTransaction(const QString& statement); // COMMIT or ROLLBACK

@@ -72,39 +72,36 @@ qint64 heldItemNumber(const QString& text)
 } // namespace
 
 TdtmPimProxCodigo::TdtmPimProxCodigo(Connection& connection)
-    : m_connection(connection),
-      m_createCounterTable(QStringLiteral("PIMPROXCODIGO.create"), StatementKind::Command,
-                           createCounterTableLines(SqlDialect::MsSql), {}),
-      m_lockCounter(
+    : m_connection(connection), m_createCounterTable(connection.sharedStatement(
+                                    QStringLiteral("PIMPROXCODIGO.create"), StatementKind::Command,
+                                    createCounterTableLines(connection.dialect()), {})),
+      m_lockCounter(connection.sharedStatement(
           QStringLiteral("PIMPROXCODIGO.lock"), StatementKind::Command,
           {QStringLiteral("UPDATE PIMPROXCODIGO SET LAST_NUMBER = LAST_NUMBER") + CounterRow},
-          CounterParams),
-      m_readCounter(QStringLiteral("PIMPROXCODIGO.read"), StatementKind::Query,
-                    {QStringLiteral("SELECT LAST_NUMBER FROM PIMPROXCODIGO") + CounterRow},
-                    CounterParams),
-      m_insertCounter(QStringLiteral("PIMPROXCODIGO.insert"), StatementKind::Command,
-                      {QStringLiteral("INSERT INTO PIMPROXCODIGO"
-                                      " (COUNTER_NAME, CDFILIAL, COUNTER_KEY, LAST_NUMBER)"
-                                      " VALUES (:COUNTER_NAME, :CDFILIAL, :COUNTER_KEY,"
-                                      " :LAST_NUMBER)")},
-                      withLastNumber(CounterParams)),
-      m_updateCounter(
+          CounterParams)),
+      m_readCounter(connection.sharedStatement(
+          QStringLiteral("PIMPROXCODIGO.read"), StatementKind::Query,
+          {QStringLiteral("SELECT LAST_NUMBER FROM PIMPROXCODIGO") + CounterRow}, CounterParams)),
+      m_insertCounter(connection.sharedStatement(
+          QStringLiteral("PIMPROXCODIGO.insert"), StatementKind::Command,
+          {QStringLiteral("INSERT INTO PIMPROXCODIGO"
+                          " (COUNTER_NAME, CDFILIAL, COUNTER_KEY, LAST_NUMBER)"
+                          " VALUES (:COUNTER_NAME, :CDFILIAL, :COUNTER_KEY,"
+                          " :LAST_NUMBER)")},
+          withLastNumber(CounterParams))),
+      m_updateCounter(connection.sharedStatement(
           QStringLiteral("PIMPROXCODIGO.update"), StatementKind::Command,
           {QStringLiteral("UPDATE PIMPROXCODIGO SET LAST_NUMBER = :LAST_NUMBER") + CounterRow},
-          withLastNumber(CounterParams)),
-      m_readHeldItemNumbers(
+          withLastNumber(CounterParams))),
+      m_readHeldItemNumbers(connection.sharedStatement(
           QStringLiteral("PIMPROXCODIGO.heldItemNumbers"), StatementKind::Query,
           {QStringLiteral("SELECT NRPRODCOMVEN FROM ITCOMANDAVEN"),
            QStringLiteral(" WHERE CDFILIAL = :CDFILIAL AND NRCOMANDA = :NRCOMANDA"),
            QStringLiteral("UNION"), QStringLiteral("SELECT NRPRODCOMVEN FROM ITCMDVENORIG"),
            QStringLiteral(" WHERE CDFILIAL = :CDFILIAL AND NRCOMANDA = :NRCOMANDA")},
           {{QStringLiteral("CDFILIAL"), ParamType::Text},
-           {QStringLiteral("NRCOMANDA"), ParamType::Text}})
-{
-    for (Statement* statement : {&m_createCounterTable, &m_lockCounter, &m_readCounter,
-                                 &m_insertCounter, &m_updateCounter, &m_readHeldItemNumbers})
-        statement->setConnection(&m_connection);
-}
+           {QStringLiteral("NRCOMANDA"), ParamType::Text}}))
+{}
 
 TdtmPimProxCodigo::~TdtmPimProxCodigo() = default;
 

@@ -48,13 +48,15 @@ private:
                          qint64 number, bool exists);
     qint64 highestHeldItemNumber(const QString& CDFILIAL, const QString& NRCOMANDA);
 
+    // The statements belong to the connection: a generator lives for one call, the prepared
+    // statements for the connection's life.
     Connection& m_connection;
-    Statement m_createCounterTable;
-    Statement m_lockCounter;
-    Statement m_readCounter;
-    Statement m_insertCounter;
-    Statement m_updateCounter;
-    Statement m_readHeldItemNumbers;
+    Statement& m_createCounterTable;
+    Statement& m_lockCounter;
+    Statement& m_readCounter;
+    Statement& m_insertCounter;
+    Statement& m_updateCounter;
+    Statement& m_readHeldItemNumbers;
 };
 
 } // namespace dc

@@ -379,7 +379,8 @@ TEST_F(Catalogue, EveryTextPreparesOnSqliteAndListsItsParametersInTextOrder)
         for (const StatementDef& def : *list)
             defs << &def;
     for (const StatementDef* def : defs) {
-        const QString text = def->lines.join('\n');
+        // The embedded engine's own texts must keep the parameters in the same order.
+        const QString text = embeddedEngineLines(*def).join('\n');
         const std::string name = def->name.toStdString();
         EXPECT_EQ(namesInText(text), paramNames(def->params)) << name;
         const QString rewritten = rewriteForDialect(text, SqlDialect::Sqlite);
@@ -390,15 +391,35 @@ TEST_F(Catalogue, EveryTextPreparesOnSqliteAndListsItsParametersInTextOrder)
             << name << ": " << query.lastError().text().toStdString();
     }
 
-    // The texts the module runs after connecting: the stored ones replace three of them.
+    // The texts the module runs after connecting: the stored and embedded-engine ones replace
+    // five of them.
     TrdmDividirConta& m = module();
-    for (Statement* statement : {&m.adqNrPosMesa, &m.adqItProdVend, &m.adqValComanda,
-                                 &m.adqVdComandaOri, &m.acmInsItComandaEst}) {
+    for (Statement* statement :
+         {&m.adqNrPosMesa, &m.adqItProdVend, &m.adqValComanda, &m.adqVdComandaOri,
+          &m.acmInsItComandaEst, &m.acmDelItComandaEstDiv, &m.acmDelItCmdEstCMD}) {
         const std::string name = statement->name().toStdString();
         EXPECT_EQ(namesInText(statement->text()), paramNames(statement->params())) << name;
         QSqlQuery query(connection().database());
         EXPECT_TRUE(query.prepare(statement->textFor(SqlDialect::Sqlite)))
             << name << ": " << query.lastError().text().toStdString();
+    }
+}
+
+TEST_F(Catalogue, ShareComponentDeletesFindRowsByKeyOnTheEmbeddedEngine)
+{
+    // Run as written, these deletes read every component row of the database.
+    TrdmDividirConta& m = module();
+    for (Statement* statement : {&m.acmDelItComandaEstDiv, &m.acmDelItCmdEstCMD}) {
+        EXPECT_EQ(statement->lines(), embeddedEngineTexts().value(statement->name()));
+        QSqlQuery plan(connection().database());
+        QString text = statement->textFor(SqlDialect::Sqlite);
+        text.replace(QRegularExpression(":[A-Z_]+"), "'0001'"); // the plan needs no values
+        ASSERT_TRUE(plan.exec("EXPLAIN QUERY PLAN " + text))
+            << plan.lastError().text().toStdString();
+        QStringList steps;
+        while (plan.next())
+            steps << plan.value(3).toString();
+        EXPECT_FALSE(steps.join('\n').contains("SCAN")) << steps.join('\n').toStdString();
     }
 }
 

@@ -1,0 +1,419 @@
+// Split and undo of the service against the same statement sequence through the raw SQLite
+// API, on a small sale database and on one with a million unrelated item rows.
+
+#include "bench/RawSplit.h"
+#include "bench/SaleFixture.h"
+#include "service/DataModule.h"
+#include "service/Split.h"
+#include "service/Undo.h"
+#include "shared/DataPacket.h"
+#include "shared/RowLayouts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+
+namespace dc::bench {
+
+namespace {
+
+enum class Db
+{
+    Small,
+    Large
+};
+
+const char* dbName(Db db)
+{
+    return db == Db::Small ? "small" : "1M";
+}
+
+int fillerRows = 1000000;
+
+// The service's data module connected to one database file, as a host connects it.
+class ModuleSide
+{
+public:
+    explicit ModuleSide(const QString& path) : m_path(path), m_reset(openDurable(path)) {}
+    ~ModuleSide()
+    {
+        resetDataModule();
+        closeHandle(m_reset);
+    }
+    ModuleSide(const ModuleSide&) = delete;
+    ModuleSide& operator=(const ModuleSide&) = delete;
+
+    void connect()
+    {
+        qputenv("DIVIDIRCONTA_CONEXAO", ("Provider=SQLite;Data Source=" + m_path).toUtf8());
+        resetDataModule();
+        ensureDataModule().adcDividirConta.open();
+    }
+
+    // Every item of the comanda, marked, as the screen sends it.
+    QVariant items(const SplitCase& splitCase)
+    {
+        const QVariant answer = ensureDataModule().getItProdVend(QLatin1String(Branch),
+                                                                 splitCase.sale, splitCase.comanda);
+        if (!DataPacket::isPacket(answer))
+            throw std::runtime_error("items lookup: " + answer.toString().toStdString());
+        const DataPacket packet = DataPacket::fromVariant(answer);
+        const int check = packet.fieldIndex(QStringLiteral("IDCHECK"));
+        QList<QVariantList> rows = packet.rows();
+        for (QVariantList& row : rows)
+            row[check] = QStringLiteral("S");
+        return DataPacket(packet.fields(), rows).toVariant();
+    }
+
+    static QVariant positions(const SplitCase& splitCase)
+    {
+        QList<QVariantList> rows;
+        for (int p = 1; p <= splitCase.positions; ++p)
+            rows << QVariantList{QStringLiteral("S"),
+                                 QStringLiteral("%1").arg(p, 2, 10, QLatin1Char('0'))};
+        return DataPacket(positionRowFields(), rows).toVariant();
+    }
+
+    static void split(const QVariant& items, const QVariant& positions)
+    {
+        const QVariant answer = setDividirConta(items, positions);
+        if (answer.typeId() != QMetaType::QVariantList)
+            throw std::runtime_error("split: " + answer.toString().toStdString());
+        const QString refused = answer.toList().value(1).toString();
+        if (!refused.isEmpty())
+            throw std::runtime_error("split refused: " + refused.toStdString());
+    }
+
+    static void undo(const SplitCase& splitCase)
+    {
+        QVariantList holder;
+        const QVariant answer =
+            setCancelaDivisao(QLatin1String(Branch), splitCase.sale, splitCase.comanda, holder);
+        if (answer.typeId() != QMetaType::Bool || !answer.toBool())
+            throw std::runtime_error("undo: " + answer.toString().toStdString());
+    }
+
+    void resetState(const SplitCase& splitCase)
+    {
+        execOrThrow(m_reset, resetStateSql(splitCase).constData());
+    }
+
+    int shareCount(const SplitCase& splitCase)
+    {
+        QSqlQuery query(ensureDataModule().adcDividirConta.database());
+        query.exec(QStringLiteral("SELECT COUNT(*) FROM ITCOMANDAVEN WHERE NRVENDAREST = '%1' "
+                                  "AND NRCOMANDA = '%2' AND IDDIVIDECONTA = 'S'")
+                       .arg(splitCase.sale, splitCase.comanda));
+        return query.next() ? query.value(0).toInt() : -1;
+    }
+
+private:
+    QString m_path;
+    sqlite3* m_reset; // puts counters back between iterations, outside the module
+};
+
+// Fixture files are built once per process and copied, one copy per side and database.
+class Workspace
+{
+public:
+    ModuleSide& module(Db db)
+    {
+        if (m_connected != db) {
+            m_module.reset(); // one data module per process
+            m_module = std::make_unique<ModuleSide>(workingCopy(db, "module"));
+            m_module->connect();
+            m_connected = db;
+        }
+        return *m_module;
+    }
+
+    RawSplit& raw(Db db)
+    {
+        auto& side = m_raw[db];
+        if (!side)
+            side = std::make_unique<RawSplit>(workingCopy(db, "raw"));
+        return *side;
+    }
+
+    void release()
+    {
+        m_module.reset();
+        m_raw.clear();
+    }
+
+private:
+    QString fixture(Db db)
+    {
+        const QString small = m_folder.filePath(QStringLiteral("fixture-small.db"));
+        const QString large = m_folder.filePath(QStringLiteral("fixture-1M.db"));
+        if (!m_built.contains(Db::Small)) {
+            buildSaleFixture(small);
+            m_built.insert(Db::Small);
+        }
+        if (db == Db::Large && !m_built.contains(Db::Large)) {
+            const auto start = std::chrono::steady_clock::now();
+            copyDatabase(small, large);
+            addUnrelatedItems(large, fillerRows);
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            std::fprintf(stderr, "built the %d-row fixture in %.1f s\n", fillerRows, took.count());
+            m_built.insert(Db::Large);
+        }
+        return db == Db::Small ? small : large;
+    }
+
+    QString workingCopy(Db db, const char* side)
+    {
+        const QString path = m_folder.filePath(
+            QStringLiteral("%1-%2.db").arg(QLatin1String(side), QLatin1String(dbName(db))));
+        if (!m_copied.contains(path)) {
+            copyDatabase(fixture(db), path);
+            m_copied.insert(path);
+        }
+        return path;
+    }
+
+    QTemporaryDir m_folder{QDir::tempPath() + QStringLiteral("/dividirconta-bench-XXXXXX")};
+    std::set<Db> m_built;
+    std::set<QString> m_copied;
+    std::unique_ptr<ModuleSide> m_module;
+    std::optional<Db> m_connected;
+    std::map<Db, std::unique_ptr<RawSplit>> m_raw;
+};
+
+std::string caseName(const char* operation, const char* side, Db db, const SplitCase& splitCase)
+{
+    return std::string(operation) + "/" + side + "/" + dbName(db) + "/" +
+           std::to_string(splitCase.items) + "x" + std::to_string(splitCase.positions);
+}
+
+Workspace* workspace = nullptr;
+// The first run of a case on a side prepares its statements and proves the request splits
+// cleanly; benchmark calls a function several times while it settles the iteration count.
+std::set<std::string> warmed;
+
+bool warmOnce(const std::string& key)
+{
+    return warmed.insert(key).second;
+}
+
+void moduleSplit(benchmark::State& state, Db db, const SplitCase& splitCase)
+{
+    try {
+        ModuleSide& module = workspace->module(db);
+        const QVariant items = module.items(splitCase);
+        const QVariant positions = ModuleSide::positions(splitCase);
+        if (warmOnce(caseName("split", "module", db, splitCase))) {
+            ModuleSide::split(items, positions);
+            if (module.shareCount(splitCase) != splitCase.items * splitCase.positions)
+                throw std::runtime_error("the split wrote a wrong number of shares");
+            ModuleSide::undo(splitCase);
+            module.resetState(splitCase);
+        }
+        for (auto _ : state) {
+            ModuleSide::split(items, positions);
+            state.PauseTiming();
+            ModuleSide::undo(splitCase);
+            module.resetState(splitCase);
+            state.ResumeTiming();
+        }
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
+void moduleUndo(benchmark::State& state, Db db, const SplitCase& splitCase)
+{
+    try {
+        ModuleSide& module = workspace->module(db);
+        const QVariant items = module.items(splitCase);
+        const QVariant positions = ModuleSide::positions(splitCase);
+        for (auto _ : state) {
+            state.PauseTiming();
+            ModuleSide::split(items, positions);
+            state.ResumeTiming();
+            ModuleSide::undo(splitCase);
+            state.PauseTiming();
+            module.resetState(splitCase);
+            state.ResumeTiming();
+        }
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
+void rawSplit(benchmark::State& state, Db db, const SplitCase& splitCase)
+{
+    try {
+        RawSplit& raw = workspace->raw(db);
+        if (warmOnce(caseName("split", "raw", db, splitCase))) {
+            raw.split(splitCase);
+            if (raw.shareCount(splitCase) != splitCase.items * splitCase.positions)
+                throw std::runtime_error("the split wrote a wrong number of shares");
+            raw.undo(splitCase);
+            raw.resetState(splitCase);
+        }
+        for (auto _ : state) {
+            raw.split(splitCase);
+            state.PauseTiming();
+            raw.undo(splitCase);
+            raw.resetState(splitCase);
+            state.ResumeTiming();
+        }
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
+// The same with the per-item share sums narrowed to the item: what the index could do.
+void rawExactSplit(benchmark::State& state, Db db, const SplitCase& splitCase)
+{
+    try {
+        RawSplit& raw = workspace->raw(db);
+        if (warmOnce(caseName("split", "raw-exact", db, splitCase))) {
+            raw.split(splitCase, true);
+            raw.undo(splitCase);
+            raw.resetState(splitCase);
+        }
+        for (auto _ : state) {
+            raw.split(splitCase, true);
+            state.PauseTiming();
+            raw.undo(splitCase);
+            raw.resetState(splitCase);
+            state.ResumeTiming();
+        }
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
+void rawUndo(benchmark::State& state, Db db, const SplitCase& splitCase)
+{
+    try {
+        RawSplit& raw = workspace->raw(db);
+        for (auto _ : state) {
+            state.PauseTiming();
+            raw.split(splitCase);
+            state.ResumeTiming();
+            raw.undo(splitCase);
+            state.PauseTiming();
+            raw.resetState(splitCase);
+            state.ResumeTiming();
+        }
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
+void registerAll()
+{
+    using Fn = void (*)(benchmark::State&, Db, const SplitCase&);
+    const struct
+    {
+        const char* operation;
+        const char* side;
+        Fn fn;
+    } kinds[] = {{"split", "module", moduleSplit},
+                 {"split", "raw", rawSplit},
+                 {"split", "raw-exact", rawExactSplit},
+                 {"undo", "module", moduleUndo},
+                 {"undo", "raw", rawUndo}};
+    // Grouped by database so the data module reconnects once.
+    for (const Db db : {Db::Small, Db::Large}) {
+        for (const SplitCase& splitCase : splitCases()) {
+            for (const auto& kind : kinds) {
+                benchmark::RegisterBenchmark(
+                    caseName(kind.operation, kind.side, db, splitCase).c_str(), kind.fn, db,
+                    splitCase)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime() // fsync-bound: CPU time would hide the waits
+                    ->MinTime(0.2);
+            }
+        }
+    }
+}
+
+// Keeps each run's mean wall time per iteration to print the module/raw ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+                m_ms[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatios() const
+    {
+        std::printf("\n%-6s %-5s %-7s %10s %10s %7s %14s\n", "op", "db", "m x n", "module ms",
+                    "raw ms", "ratio", "raw-exact ms");
+        for (const char* operation : {"split", "undo"}) {
+            for (const Db db : {Db::Small, Db::Large}) {
+                for (const SplitCase& splitCase : splitCases()) {
+                    const auto module = m_ms.find(caseName(operation, "module", db, splitCase));
+                    const auto raw = m_ms.find(caseName(operation, "raw", db, splitCase));
+                    if (module == m_ms.end() || raw == m_ms.end())
+                        continue;
+                    const std::string size =
+                        std::to_string(splitCase.items) + "x" + std::to_string(splitCase.positions);
+                    const auto exact = m_ms.find(caseName(operation, "raw-exact", db, splitCase));
+                    std::printf("%-6s %-5s %-7s %10.2f %10.2f %7.2f", operation, dbName(db),
+                                size.c_str(), module->second, raw->second,
+                                module->second / raw->second);
+                    if (exact != m_ms.end())
+                        std::printf(" %14.2f", exact->second);
+                    std::printf("\n");
+                }
+            }
+        }
+    }
+
+private:
+    std::map<std::string, double> m_ms;
+};
+
+} // namespace
+
+} // namespace dc::bench
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    // Our own flag goes before benchmark sees the rest: --filler_rows=N for quicker trials.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--filler_rows=", 14) == 0)
+            dc::bench::fillerRows = std::atoi(argv[i] + 14);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    dc::bench::Workspace workspace;
+    dc::bench::workspace = &workspace;
+    dc::bench::registerAll();
+    dc::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    workspace.release();
+    dc::bench::workspace = nullptr;
+    benchmark::Shutdown();
+    return 0;
+}
