@@ -136,16 +136,17 @@ TEST_F(Undo, ComandaWithoutSplitsUndoesNothingAndAnswersTrue)
 
 TEST_F(Undo, QuantitiesSummedInAnotherOrderStillMatch)
 {
-    // Thirds of different items add up to the saved quantities only up to the last bits.
-    addItem({.number = "000001", .quantity = 1, .price = 3.00});
-    addItem({.number = "000002", .quantity = 2, .price = 3.00});
-    addItem({.number = "000003", .quantity = 0.7, .price = 3.00});
-    refusedList(setDividirConta(marked({"000001", "000002", "000003"}),
-                                positionRows(3, {"01", "02", "03"})));
+    // Halves of 0.7, 1 and 0.3 add up to 1.9999999999999998, the saved rows to 2: the same
+    // quantities summed in another order, not a share that changed.
+    addItem({.number = "000001", .quantity = 0.7, .price = 3.00});
+    addItem({.number = "000002", .quantity = 1, .price = 3.00});
+    addItem({.number = "000003", .quantity = 0.3, .price = 3.00});
+    refusedList(
+        setDividirConta(marked({"000001", "000002", "000003"}), positionRows(2, {"01", "02"})));
     QVariantList holder{QVariant(), QVariant()};
     EXPECT_EQ(undo(false, holder), QVariant(true));
     EXPECT_EQ(itemLines(),
-              (QStringList{"000001|1|0|0|01", "000002|2|0|0|01", "000003|0.7|0|0|01"}));
+              (QStringList{"000001|0.7|0|0|01", "000002|1|0|0|01", "000003|0.3|0|0|01"}));
 }
 
 TEST_F(Undo, EveryFailingStatementLeavesTheDatabaseAsItWas)
