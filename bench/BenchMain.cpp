@@ -175,7 +175,7 @@ private:
 
     QString workingCopy(Db db, const char* side)
     {
-        const QString path = m_folder.filePath(
+        QString path = m_folder.filePath(
             QStringLiteral("%1-%2.db").arg(QLatin1String(side), QLatin1String(dbName(db))));
         if (!m_copied.contains(path)) {
             copyDatabase(fixture(db), path);

@@ -25,7 +25,7 @@ bool isNullValue(const QVariant& value)
 
 QString describeValue(const QVariant& value)
 {
-    const QString typeName = QString::fromLatin1(value.metaType().name());
+    QString typeName = QString::fromLatin1(value.metaType().name());
     if (value.canConvert<QString>())
         return QStringLiteral("%1 \"%2\"").arg(typeName, value.toString());
     return typeName;

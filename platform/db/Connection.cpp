@@ -115,7 +115,7 @@ void Connection::setProvider(const QString& provider)
 QString Connection::provider() const
 {
     try {
-        const QString named = ConnectionString::parse(m_connectionString).provider();
+        QString named = ConnectionString::parse(m_connectionString).provider();
         if (!named.isEmpty())
             return named;
     } catch (const DatabaseError&) {
@@ -214,6 +214,7 @@ void Connection::openSqlite(const ConnectionString& settings)
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         QSqlQuery query(db);
         // WAL with synchronous=FULL: a split shown as done survives a power cut.
+        // NOLINTNEXTLINE(bugprone-branch-clone): two steps that fail alike
         if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.next()) {
             error = driverErrorText(query.lastError());
         } else if (const QString mode = query.value(0).toString();
