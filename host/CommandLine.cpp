@@ -137,15 +137,27 @@ QByteArray readPacketFile(const QString& path)
     return file.readAll();
 }
 
-// A request file as a packet in a variant. A malformed file is the service's to refuse, so
-// it reaches the service as the text that describes it would: as a usage error here.
+// A request that cannot be read as a data packet: answered like the service answers a
+// packet it cannot load, with the text of what is wrong.
+class UnreadablePacket : public std::runtime_error
+{
+public:
+    explicit UnreadablePacket(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
 QVariant packetArgument(const QString& path)
 {
     try {
         return DataPacket::fromJson(readPacketFile(path)).toVariant();
     } catch (const PacketError& error) {
-        throw UsageError(QStringLiteral("%1: %2").arg(path, error.text()));
+        throw UnreadablePacket(QStringLiteral("%1: %2").arg(path, error.text()));
     }
+}
+
+// One line on standard error for every error answer, so scripts can log it.
+void reportError(QTextStream& err, const QString& text)
+{
+    err << "dividirconta: " << text.simplified() << '\n';
 }
 
 bool isErrorText(const QVariant& answer)
@@ -153,10 +165,14 @@ bool isErrorText(const QVariant& answer)
     return answer.typeId() == QMetaType::QString;
 }
 
-int printAnswer(QTextStream& out, const QVariant& answer, bool errorWhenText = true)
+int printAnswer(QTextStream& out, QTextStream& err, const QVariant& answer,
+                bool errorWhenText = true)
 {
     out << jsonText(answerToJson(answer)) << '\n';
-    return errorWhenText && isErrorText(answer) ? ExitErrorAnswer : ExitAnswer;
+    if (!errorWhenText || !isErrorText(answer))
+        return ExitAnswer;
+    reportError(err, answer.toString());
+    return ExitErrorAnswer;
 }
 
 bool isPositionNumber(const QString& answer)
@@ -191,14 +207,14 @@ QJsonArray statementsAsJson(SqlDialect dialect)
     return array;
 }
 
-int runCommand(const Invocation& call, QTextStream& out)
+int runCommand(const Invocation& call, QTextStream& out, QTextStream& err)
 {
     const QString& c = call.command;
     const QStringList& p = call.positional;
     if (c == QLatin1String("demo-db")) {
         expectPositional(call, 1, QStringLiteral("PATH [--force]"));
         createDemoDatabase(p[0], call.flags.contains(QStringLiteral("force")));
-        return printAnswer(out, p[0], false);
+        return printAnswer(out, err, p[0], false);
     }
     if (c == QLatin1String("statements")) {
         expectPositional(call, 0, QStringLiteral("[--dialect mssql|sqlite]"));
@@ -220,24 +236,23 @@ int runCommand(const Invocation& call, QTextStream& out)
     if (c == QLatin1String("items")) {
         expectPositional(call, 3, QStringLiteral("--db PATH CDFILIAL NRVENDAREST NRCOMANDA"));
         TrdmDividirConta& module = connectModule(call);
-        return printAnswer(out, module.getItProdVend(p[0], p[1], p[2]));
+        return printAnswer(out, err, module.getItProdVend(p[0], p[1], p[2]));
     }
     if (c == QLatin1String("positions")) {
         expectPositional(call, 2, QStringLiteral("--db PATH CDFILIAL COMANDAS"));
         connectModule(call);
         const QString answer = getNrPosMesa(p[0], p[1]);
-        out << jsonText(answer) << '\n';
-        return isPositionNumber(answer) ? ExitAnswer : ExitErrorAnswer;
+        return printAnswer(out, err, answer, !isPositionNumber(answer));
     }
     if (c == QLatin1String("comanda")) {
         expectPositional(call, 3, QStringLiteral("--db PATH CDFILIAL CDLOJA DSCOMANDA"));
         connectModule(call);
-        return printAnswer(out, getValComanda(p[0], p[1], p[2]));
+        return printAnswer(out, err, getValComanda(p[0], p[1], p[2]));
     }
     if (c == QLatin1String("is-origin")) {
         expectPositional(call, 2, QStringLiteral("--db PATH CDFILIAL NRCOMANDA"));
         connectModule(call);
-        return printAnswer(out, Vd_ComandaOrigem(p[0], p[1]));
+        return printAnswer(out, err, Vd_ComandaOrigem(p[0], p[1]));
     }
     if (c == QLatin1String("split-positions")) {
         expectPositional(call, 0,
@@ -245,7 +260,7 @@ int runCommand(const Invocation& call, QTextStream& out)
         const QVariant items = packetArgument(call.required(QStringLiteral("items")));
         const QVariant positions = packetArgument(call.required(QStringLiteral("positions")));
         connectModule(call);
-        return printAnswer(out, setDividirConta(items, positions));
+        return printAnswer(out, err, setDividirConta(items, positions));
     }
     if (c == QLatin1String("split-comandas")) {
         expectPositional(
@@ -256,7 +271,7 @@ int runCommand(const Invocation& call, QTextStream& out)
         const QVariant targets = packetArgument(call.required(QStringLiteral("targets")));
         const QString label = call.required(QStringLiteral("label"));
         connectModule(call);
-        return printAnswer(out, setDividirContaCMD(items, targets, label));
+        return printAnswer(out, err, setDividirContaCMD(items, targets, label));
     }
     if (c == QLatin1String("undo")) {
         expectPositional(
@@ -274,7 +289,10 @@ int runCommand(const Invocation& call, QTextStream& out)
         const QJsonObject result{{QStringLiteral("answer"), answerToJson(answer)},
                                  {QStringLiteral("holder"), answerToJson(holder)}};
         out << jsonText(result) << '\n';
-        return isErrorText(answer) ? ExitErrorAnswer : ExitAnswer;
+        if (!isErrorText(answer))
+            return ExitAnswer;
+        reportError(err, answer.toString());
+        return ExitErrorAnswer;
     }
     throw UsageError(QStringLiteral("comando desconhecido: %1; use --help").arg(c));
 }
@@ -307,14 +325,19 @@ int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         return ExitAnswer;
     }
     try {
-        return runCommand(parseWords(arguments), out);
+        return runCommand(parseWords(arguments), out, err);
     } catch (const UsageError& error) {
         err << "dividirconta: " << error.what() << '\n';
         return ExitUsage;
+    } catch (const UnreadablePacket& error) {
+        const QString text = QString::fromStdString(error.what());
+        out << jsonText(text) << '\n';
+        reportError(err, text);
+        return ExitErrorAnswer;
     } catch (const DatabaseError& error) {
         // The database could not be reached or prepared: no service answer exists.
         out << jsonText(error.text()) << '\n';
-        err << "dividirconta: " << error.text().simplified() << '\n';
+        reportError(err, error.text());
         return ExitErrorAnswer;
     } catch (const std::exception& error) {
         err << "dividirconta: " << error.what() << '\n';

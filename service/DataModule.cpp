@@ -36,16 +36,35 @@ TrdmDividirConta::TrdmDividirConta()
     adcDividirConta.beforeConnect = [this](Connection&) { adcDividirContaBeforeConnect(); };
     adcDividirConta.afterConnect = [this](Connection&) { adcDividirContaAfterConnect(); };
 
-    m_statements = {&adqNrPosMesa,          &acmInsItCmdVenOrig,    &acmDelItComandaVen,
-                    &acmInsItComandaVen,    &adqItProdVend,         &adqValidaTotal,
-                    &acmUpdAcertaTotal,     &adqValidaOrigem,       &acmDelItensDivididos,
-                    &acmInsItensOriginais,  &acmDelItensOriginais,  &adqValidaTotalItem,
-                    &acmUpdNrPesMesaVen,    &acmInsItCmdEstOrig,    &acmInsItComandaEst,
-                    &acmDelItComandaEst,    &acmDelItComandaEstDiv, &acmInsItComandaEstOri,
-                    &adqValComanda,         &acmInsItComandaVenCmd, &acmInsItComandaEstCmd,
-                    &acmDelItCmdEstCMD,     &acmDelItCmdVenCMD,     &adqValidaTotalCMD,
-                    &adqValidaTotalItemCMD, &adqVdComandaOri,       &adqStoredItem,
-                    &acmDelSavedComponents};
+    m_statements = {&adqNrPosMesa,
+                    &acmInsItCmdVenOrig,
+                    &acmDelItComandaVen,
+                    &acmInsItComandaVen,
+                    &adqItProdVend,
+                    &adqValidaTotal,
+                    &acmUpdAcertaTotal,
+                    &adqValidaOrigem,
+                    &acmDelItensDivididos,
+                    &acmInsItensOriginais,
+                    &acmDelItensOriginais,
+                    &adqValidaTotalItem,
+                    &acmUpdNrPesMesaVen,
+                    &acmInsItCmdEstOrig,
+                    &acmInsItComandaEst,
+                    &acmDelItComandaEst,
+                    &acmDelItComandaEstDiv,
+                    &acmInsItComandaEstOri,
+                    &adqValComanda,
+                    &acmInsItComandaVenCmd,
+                    &acmInsItComandaEstCmd,
+                    &acmDelItCmdEstCMD,
+                    &acmDelItCmdVenCMD,
+                    &adqValidaTotalCMD,
+                    &adqValidaTotalItemCMD,
+                    &adqVdComandaOri,
+                    &adqStoredItem,
+                    &acmDelSavedComponents,
+                    &acmDelOrphanSavedComponents};
     for (Statement* statement : std::as_const(m_statements))
         statement->setConnection(&adcDividirConta);
 
@@ -68,11 +87,14 @@ void TrdmDividirConta::adcDividirContaAfterConnect()
     assNrPosMesa.applyTo(adqNrPosMesa, adcDividirConta);
     assValComanda.applyTo(adqValComanda, adcDividirConta);
     assInsItComandaEst.applyTo(acmInsItComandaEst, adcDividirConta, true);
-    if (adcDividirConta.dialect() == SqlDialect::Sqlite) {
-        const QMap<QString, QStringList>& texts = embeddedEngineTexts();
-        for (Statement* statement : std::as_const(m_statements)) {
-            if (texts.contains(statement->name()))
-                statement->setLines(texts.value(statement->name()));
+    // The embedded engine runs its own texts of a few statements; any other server the
+    // catalogue's, also after a reconnect to another server.
+    const bool embedded = adcDividirConta.dialect() == SqlDialect::Sqlite;
+    const QMap<QString, QStringList>& texts = embeddedEngineTexts();
+    for (Statement* statement : std::as_const(m_statements)) {
+        if (texts.contains(statement->name())) {
+            statement->setLines(embedded ? texts.value(statement->name())
+                                         : findStatementDef(statement->name()).lines);
         }
     }
 }

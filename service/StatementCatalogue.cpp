@@ -564,6 +564,7 @@ const QList<StatementDef>& safeguardStatements()
              QStringLiteral("   AND NRVENDAREST  = :NRVENDAREST"),
              QStringLiteral("   AND NRCOMANDA    = :NRCOMANDA"),
              QStringLiteral("   AND NRPRODCOMVEN = :NRPRODCOMVEN"),
+             QStringLiteral("   AND IDSTPRCOMVEN NOT IN ('6','7')"),
          },
          {
              {QStringLiteral("CDFILIAL"), ParamType::Text},
@@ -586,6 +587,28 @@ const QList<StatementDef>& safeguardStatements()
              {QStringLiteral("NRCOMANDA"), ParamType::Text},
              {QStringLiteral("NRPRODCOMVEN"), ParamType::Text},
              {QStringLiteral("NRPRODCOMVEN"), ParamType::Text},
+         }},
+        {QStringLiteral("acmDelOrphanSavedComponents"),
+         StatementKind::Command,
+         {
+             QStringLiteral("DELETE FROM ITCMDESTORIG"),
+             QStringLiteral("WHERE CDFILIAL = :CDFILIAL"),
+             QStringLiteral("AND NRVENDAREST = :NRVENDAREST"),
+             QStringLiteral("AND NRCOMANDA = :NRCOMANDA"),
+             QStringLiteral("AND NOT EXISTS (SELECT 1"),
+             QStringLiteral("                  FROM ITCMDVENORIG"),
+             QStringLiteral("                 WHERE ITCMDVENORIG.CDFILIAL = ITCMDESTORIG.CDFILIAL"),
+             QStringLiteral(
+                 "                   AND ITCMDVENORIG.NRVENDAREST = ITCMDESTORIG.NRVENDAREST"),
+             QStringLiteral(
+                 "                   AND ITCMDVENORIG.NRCOMANDA = ITCMDESTORIG.NRCOMANDA"),
+             QStringLiteral(
+                 "                   AND ITCMDVENORIG.NRPRODCOMVEN = ITCMDESTORIG.NRPRODCOMVEN)"),
+         },
+         {
+             {QStringLiteral("CDFILIAL"), ParamType::Text},
+             {QStringLiteral("NRVENDAREST"), ParamType::Text},
+             {QStringLiteral("NRCOMANDA"), ParamType::Text},
          }},
     };
     return defs;

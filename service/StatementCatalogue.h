@@ -23,8 +23,10 @@ const QList<StatementDef>& lookupStatements();
 // The 22 statements that save, write, check, delete and restore item rows.
 const QList<StatementDef>& catalogueStatements();
 // Statements the service adds to keep a split exact and an undo clean:
-// adqStoredItem reads an item's stored amounts inside the split's transaction;
-// acmDelSavedComponents removes saved component rows once they are restored.
+// adqStoredItem reads a splittable item's stored amounts inside the split's transaction;
+// acmDelSavedComponents removes saved component rows once they are restored;
+// acmDelOrphanSavedComponents drops saved component rows whose item row is not saved (left by
+// older undos), so an undo of the whole comanda cannot restore them as extra components.
 const QList<StatementDef>& safeguardStatements();
 
 // Texts that replace a catalogue text on the embedded engine, by statement name. SQLite runs

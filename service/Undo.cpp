@@ -87,12 +87,21 @@ QVariant undoWholeComanda(ShareOrigin origin, const QString& CDFILIAL, const QSt
         return moduleNotStartedText();
     TrdmDividirConta& module = *rdmDividirConta;
     try {
-        const double shares = summedShareQuantity(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA);
-        const double saved = summedSavedQuantity(module, CDFILIAL, NRVENDAREST, NRCOMANDA);
-        if (!sameSummedQuantity(shares, saved))
+        auto sharesStillAddUp = [&] {
+            return sameSummedQuantity(
+                summedShareQuantity(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA),
+                summedSavedQuantity(module, CDFILIAL, NRVENDAREST, NRCOMANDA));
+        };
+        if (!sharesStillAddUp())
             return false;
 
         module.StartTrans();
+        // Another terminal may have received or changed a share since the first check; under
+        // the write lock the answer can no longer change.
+        if (!sharesStillAddUp()) {
+            module.RollbackTrans();
+            return false;
+        }
         deleteShares(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA, AllItems);
         module.restoreSavedRows(CDFILIAL, NRVENDAREST, NRCOMANDA, AllItems);
         module.CommitTrans();
@@ -135,6 +144,10 @@ bool sameSummedQuantity(double shares, double saved)
 void TrdmDividirConta::restoreSavedRows(const QString& CDFILIAL, const QString& NRVENDAREST,
                                         const QString& NRCOMANDA, const QString& selector)
 {
+    // Saved component rows without a saved item row are leftovers of older undos: restoring
+    // them would add components to items that already have theirs.
+    bindKeys(acmDelOrphanSavedComponents, CDFILIAL, NRVENDAREST, NRCOMANDA);
+    acmDelOrphanSavedComponents.execute();
     // Saved rows back into the sale, then the saved copies go: both the item rows and,
     // so that a later split and undo do not restore them twice, the component rows.
     for (Statement* statement : {static_cast<Statement*>(&acmInsItensOriginais),

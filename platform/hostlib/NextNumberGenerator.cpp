@@ -100,7 +100,15 @@ TdtmPimProxCodigo::TdtmPimProxCodigo(Connection& connection)
            QStringLiteral("UNION"), QStringLiteral("SELECT NRPRODCOMVEN FROM ITCMDVENORIG"),
            QStringLiteral(" WHERE CDFILIAL = :CDFILIAL AND NRCOMANDA = :NRCOMANDA")},
           {{QStringLiteral("CDFILIAL"), ParamType::Text},
-           {QStringLiteral("NRCOMANDA"), ParamType::Text}}))
+           {QStringLiteral("NRCOMANDA"), ParamType::Text}})),
+      // MAX per table reads one entry of each (CDFILIAL, NRSEQPRODCUP) index.
+      m_readHeldSequenceNumbers(connection.sharedStatement(
+          QStringLiteral("PIMPROXCODIGO.heldSequenceNumbers"), StatementKind::Query,
+          {QStringLiteral("SELECT MAX(NRSEQPRODCUP) AS NRSEQPRODCUP FROM ITCOMANDAVEN"),
+           QStringLiteral(" WHERE CDFILIAL = :CDFILIAL"), QStringLiteral("UNION ALL"),
+           QStringLiteral("SELECT MAX(NRSEQPRODCUP) AS NRSEQPRODCUP FROM ITCMDVENORIG"),
+           QStringLiteral(" WHERE CDFILIAL = :CDFILIAL")},
+          {{QStringLiteral("CDFILIAL"), ParamType::Text}}))
 {}
 
 TdtmPimProxCodigo::~TdtmPimProxCodigo() = default;
@@ -133,7 +141,9 @@ QString TdtmPimProxCodigo::PrxItComandaVen(const QString& CDFILIAL)
     TransactionGuard transaction(m_connection);
     createCounterTable();
     bool exists = false;
-    const qint64 next = lastNumber(SequenceCounter, CDFILIAL, SequenceKey, exists) + 1;
+    const qint64 next = std::max(lastNumber(SequenceCounter, CDFILIAL, SequenceKey, exists),
+                                 highestHeldSequenceNumber(CDFILIAL)) +
+                        1;
     if (next > LargestSequenceNumber) {
         throw DatabaseError(
             QStringLiteral("Numeração sequencial esgotada para a filial %1.").arg(CDFILIAL));
@@ -195,6 +205,25 @@ qint64 TdtmPimProxCodigo::highestHeldItemNumber(const QString& CDFILIAL, const Q
                                         QStringLiteral("NRPRODCOMVEN"))));
     }
     m_readHeldItemNumbers.close();
+    return highest;
+}
+
+qint64 TdtmPimProxCodigo::highestHeldSequenceNumber(const QString& CDFILIAL)
+{
+    m_readHeldSequenceNumbers.setParam(QStringLiteral("CDFILIAL"), CDFILIAL);
+    m_readHeldSequenceNumbers.open();
+    qint64 highest = 0;
+    for (m_readHeldSequenceNumbers.first(); !m_readHeldSequenceNumbers.eof();
+         m_readHeldSequenceNumbers.next()) {
+        const QString text =
+            m_readHeldSequenceNumbers.fieldAsString(QStringLiteral("NRSEQPRODCUP"));
+        bool digits = !text.isEmpty() && text.size() <= 10;
+        for (const QChar c : text)
+            digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (digits)
+            highest = std::max(highest, text.toLongLong());
+    }
+    m_readHeldSequenceNumbers.close();
     return highest;
 }
 

@@ -36,7 +36,9 @@ public:
     QString PrxItemComanda(const QString& CDFILIAL, const QString& NRCOMANDA, int count);
 
     // Reserves the branch's next sequence number and returns it as 10 digits ("0000000001").
-    // Throws past 9999999999.
+    // It follows both the last one handed out and the highest NRSEQPRODCUP the branch's item
+    // and saved rows hold (compared as text, then read as a number when all digits), so rows
+    // written by other programs are never given a value twice. Throws past 9999999999.
     QString PrxItComandaVen(const QString& CDFILIAL);
 
 private:
@@ -47,6 +49,7 @@ private:
     void storeLastNumber(const QString& counterName, const QString& CDFILIAL, const QString& key,
                          qint64 number, bool exists);
     qint64 highestHeldItemNumber(const QString& CDFILIAL, const QString& NRCOMANDA);
+    qint64 highestHeldSequenceNumber(const QString& CDFILIAL);
 
     // The statements belong to the connection: a generator lives for one call, the prepared
     // statements for the connection's life.
@@ -57,6 +60,7 @@ private:
     Statement& m_insertCounter;
     Statement& m_updateCounter;
     Statement& m_readHeldItemNumbers;
+    Statement& m_readHeldSequenceNumbers;
 };
 
 } // namespace dc

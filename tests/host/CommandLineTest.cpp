@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -219,6 +220,7 @@ TEST_F(CommandLine, ErrorAnswersExitOneAndUsageErrorsExitTwo)
         run({"split-positions", "--db", db, "--items", items, "--positions", positions});
     EXPECT_EQ(refused.code, 1);
     EXPECT_EQ(refused.json(), "Nenhum produto marcado para dividir.");
+    EXPECT_EQ(refused.err, "dividirconta: Nenhum produto marcado para dividir.\n");
 
     const QString broken = folder.filePath("broken.json");
     QFile file(broken);
@@ -235,15 +237,50 @@ TEST_F(CommandLine, ErrorAnswersExitOneAndUsageErrorsExitTwo)
         {"items", "--db", db, "--connection", "Provider=SQLite", "0001", "1", "2"},
         {"statements", "--dialect", "oracle"},
         {"undo", "--db", db, "--mode", "seats", "0001", "0000000001", "0000000101"},
-        {"split-positions", "--db", db, "--items", broken, "--positions", positions},
         {"items", "--unknown", "--db", db, "0001", "0000000001", "0000000101"},
     };
+    // A request that is no data packet is refused like one the service cannot load.
+    const CliRun unreadable =
+        run({"split-positions", "--db", db, "--items", broken, "--positions", positions});
+    EXPECT_EQ(unreadable.code, 1);
+    EXPECT_TRUE(unreadable.json().toString().startsWith(broken)) << unreadable.out.toStdString();
+    EXPECT_EQ(unreadable.err.count(QLatin1Char(10)), 1);
+
     for (const QStringList& arguments : usage) {
         const CliRun r = run(arguments);
         EXPECT_EQ(r.code, 2) << arguments.join(' ').toStdString();
         EXPECT_EQ(r.err.count(QLatin1Char(10)), 1) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
     }
+}
+
+TEST_F(CommandLine, TheProgramReadsARequestFromStandardInput)
+{
+    const QString items = markedItemsFile({"000003"});
+    QFile file(items);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray request = file.readAll();
+    const QString positions =
+        writeFile("positions.json",
+                  QJsonObject{{"fields", PositionFields},
+                              {"rows", QJsonArray{QJsonArray{"S", "01"}, QJsonArray{"S", "02"}}}});
+
+    QProcess program;
+    program.start(QStringLiteral(DIVIDIRCONTA_PROGRAM),
+                  {"split-positions", "--db", db, "--items", "-", "--positions", positions});
+    ASSERT_TRUE(program.waitForStarted());
+    program.write(request);
+    program.closeWriteChannel();
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    const QJsonArray answer = QJsonDocument::fromJson(program.readAllStandardOutput()).array();
+    ASSERT_EQ(answer.size(), 2);
+    EXPECT_EQ(answer[0]["rows"].toArray().size(), 8);
+
+    program.start(QStringLiteral(DIVIDIRCONTA_PROGRAM), {"items", "--db", db});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 2);
+    EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
 }
 
 } // namespace

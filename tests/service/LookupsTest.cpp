@@ -333,6 +333,7 @@ TEST_F(Lookups, FailingGeneratorAnswersTextInPlaceOfTheNumber)
         EXPECT_FALSE(answer.isEmpty()) << c.name;
         EXPECT_FALSE(m.adcDividirConta.inTransaction()) << c.name;
     }
+    createSaleSchema(connection()); // the dropped table back, empty
 
     fault::failExecution(1);
     QString sequence;

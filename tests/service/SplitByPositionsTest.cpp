@@ -18,10 +18,11 @@ TEST_F(SplitByPositions, RemainderGoesToTheHighestChosenPosition)
     EXPECT_EQ(refusedList(answer), QString());
     EXPECT_EQ(itemLines(), (QStringList{"000002|0.333|0.03|0|01", "000003|0.333|0.03|0|03",
                                         "000004|0.334|0.04|0|04"}));
-    // The shares point back at their item, carry the split mark and one sequence number.
+    // The shares point back at their item, carry the split mark and one sequence number,
+    // drawn past the one the item holds.
     EXPECT_EQ(rows("SELECT DISTINCT IDDIVIDECONTA, NRPRODORIG, NRSEQPRODCUP, VRPRECCOMVEN, "
                    "TXPRODCOMVEN FROM ITCOMANDAVEN"),
-              QStringList{"S|000001|0000000001|3|texto"});
+              QStringList{"S|000001|0000000002|3|texto"});
     EXPECT_EQ(rows("SELECT NRPRODCOMVEN, QTPRODCOMVEN FROM ITCMDVENORIG"), QStringList{"000001|1"});
 
     const DataPacket items = DataPacket::fromVariant(answer.toList().value(0));

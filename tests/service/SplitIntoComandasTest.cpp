@@ -11,6 +11,7 @@ using SplitIntoComandas = SplitTest;
 
 const QStringList Source{"0001", "0000000001", "0000000101", "0000000012"};
 const QStringList Other{"0001", "0000000002", "0000000201", "0000000021"};
+const QStringList Third{"0001", "0000000002", "0000000202", "0000000022"};
 
 TEST_F(SplitIntoComandas, SplitAmongPeopleKeepsTheSharesInTheSourceComanda)
 {
@@ -69,6 +70,38 @@ TEST_F(SplitIntoComandas, RefusedItemIsPutBackAndItsSharesRemovedEverywhere)
     EXPECT_NE(snapshot(), before); // the numbering moved on; nothing else
 }
 
+TEST_F(SplitIntoComandas, StaleOrCancelledItemsRefuseTheWholeRequest)
+{
+    struct Case
+    {
+        const char* change;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"UPDATE ITCOMANDAVEN SET VRDESCCOMVEN = 0.5 WHERE NRPRODCOMVEN = '000002'",
+         "O produto 1002 - Cerveja foi alterado em outro terminal. Atualize a comanda e tente "
+         "novamente."},
+        {"UPDATE ITCOMANDAVEN SET IDSTPRCOMVEN = '6' WHERE NRPRODCOMVEN = '000002'",
+         "O produto 1002 - Cerveja não está mais na comanda. Atualize a comanda e tente "
+         "novamente."},
+    };
+    for (const Case& c : cases) {
+        exec("DELETE FROM ITCOMANDAVEN");
+        addItem({.number = "000001", .quantity = 1, .price = 3.00});
+        addItem({.number = "000002", .quantity = 2, .price = 3.00, .product = "0000000002"});
+        const QVariant request = marked({"000001", "000002"});
+        exec(c.change);
+        const QString before = snapshot();
+        EXPECT_EQ(setDividirContaCMD(request, targetRows({Source, Other}), "0000000012"),
+                  QVariant(QString::fromUtf8(c.answer)));
+        EXPECT_EQ(snapshot(), before) << c.change;
+    }
+    const QString before = snapshot();
+    EXPECT_EQ(setDividirContaCMD(marked({}), targetRows({Other}), "0000000012"),
+              QVariant(QStringLiteral("Nenhum produto marcado para dividir.")));
+    EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(SplitIntoComandas, EmptyTargetsWriteNothing)
 {
     addItem({.number = "000001", .quantity = 1, .price = 3.00});
@@ -94,7 +127,7 @@ TEST_F(SplitIntoComandas, EveryFailingStatementLeavesEveryComandaAsItWas)
     exec("INSERT INTO ITCOMANDAEST VALUES ('0001', '0000000001', '0000000101', '000002', "
          "'0000000003', 1, 0.5, 0.10, 'Arroz', 'obs')");
     const QVariant request = marked({"000001", "000002"});
-    const QVariant targets = targetRows({Source, Other, Other});
+    const QVariant targets = targetRows({Source, Other, Third});
 
     expectEveryFailureRollsBack(
         [&] {

@@ -8,7 +8,8 @@
 namespace dc::test {
 
 // Branch 0001, store 01: sale 0000000001 with comanda 0000000101 (label 0000000012) and
-// sale 0000000002 with comanda 0000000201 (label 0000000021); a few products.
+// sale 0000000002 with comandas 0000000201 and 0000000202 (labels 0000000021, 0000000022);
+// a few products.
 class SplitTest : public SaleDatabaseTest
 {
 protected:
@@ -28,6 +29,8 @@ protected:
             "INSERT INTO COMANDAVEN VALUES ('0001', '0000000001', '0000000101', '0000000012', '1')"));
         exec(QStringLiteral(
             "INSERT INTO COMANDAVEN VALUES ('0001', '0000000002', '0000000201', '0000000021', '1')"));
+        exec(QStringLiteral(
+            "INSERT INTO COMANDAVEN VALUES ('0001', '0000000002', '0000000202', '0000000022', '1')"));
     }
 
     void addItem(const ItemSpec& item, const QString& sale = QStringLiteral("0000000001"),

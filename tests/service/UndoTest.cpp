@@ -123,6 +123,22 @@ TEST_F(Undo, ChangedOrResplitSharesRefuseTheUndo)
     EXPECT_EQ(undo(false, holder), QVariant(false));
 }
 
+TEST_F(Undo, LeftoverSavedComponentsAreNotRestoredAsExtraComponents)
+{
+    addItems();
+    // Left by an older undo: saved components of item 000002, whose row is back in the sale.
+    exec("INSERT INTO ITCMDESTORIG VALUES ('0001', '0000000001', '0000000101', '000002', "
+         "'0000000003', 1, 0.5, 0.10, 'Arroz', 'obs')");
+    const QStringList components =
+        rows("SELECT * FROM ITCOMANDAEST ORDER BY NRPRODCOMVEN, CDPRODUTO");
+
+    refusedList(setDividirConta(marked({"000001"}), positionRows(2, {"01", "02"})));
+    QVariantList holder{QVariant(), QVariant()};
+    EXPECT_EQ(undo(false, holder), QVariant(true));
+    EXPECT_EQ(rows("SELECT * FROM ITCOMANDAEST ORDER BY NRPRODCOMVEN, CDPRODUTO"), components);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ITCMDESTORIG"), QStringList{"0"});
+}
+
 TEST_F(Undo, ComandaWithoutSplitsUndoesNothingAndAnswersTrue)
 {
     addItems();
