@@ -35,6 +35,11 @@ const std::map<std::string, const char*>& generatorTexts()
                      "AND CDFILIAL = :CDFILIAL AND COUNTER_KEY = :COUNTER_KEY"},
         {"gen.update", "UPDATE PIMPROXCODIGO SET LAST_NUMBER = :LAST_NUMBER WHERE COUNTER_NAME = "
                        ":COUNTER_NAME AND CDFILIAL = :CDFILIAL AND COUNTER_KEY = :COUNTER_KEY"},
+        {"gen.heldSequence", "SELECT MAX(NRSEQPRODCUP) AS NRSEQPRODCUP FROM ITCOMANDAVEN\n"
+                             " WHERE CDFILIAL = :CDFILIAL\n"
+                             "UNION ALL\n"
+                             "SELECT MAX(NRSEQPRODCUP) AS NRSEQPRODCUP FROM ITCMDVENORIG\n"
+                             " WHERE CDFILIAL = :CDFILIAL"},
         {"gen.held", "SELECT NRPRODCOMVEN FROM ITCOMANDAVEN\n"
                      " WHERE CDFILIAL = :CDFILIAL AND NRCOMANDA = :NRCOMANDA\n"
                      "UNION\n"
@@ -227,6 +232,18 @@ qint64 RawSplit::reserve(const char* counter, const QByteArray& key, int count,
             highest = std::max(highest, heldNumber(sqlite3_column_text(held.statement(), 0),
                                                    sqlite3_column_bytes(held.statement(), 0)));
         }
+    } else {
+        Step held = use("gen.heldSequence");
+        held.text(":CDFILIAL", Branch);
+        while (held.row()) {
+            const QByteArray text(
+                reinterpret_cast<const char*>(sqlite3_column_text(held.statement(), 0)),
+                sqlite3_column_bytes(held.statement(), 0));
+            bool digits = false;
+            const qint64 value = text.toLongLong(&digits);
+            if (digits)
+                highest = std::max(highest, value);
+        }
     }
     const qint64 first = std::max(last, highest) + 1;
     use("gen.update")
@@ -347,27 +364,33 @@ void RawSplit::undo(const SplitCase& splitCase)
 {
     const QByteArray sale = splitCase.sale.toLatin1();
     const QByteArray comanda = splitCase.comanda.toLatin1();
-    double shares = 0;
-    double saved = 0;
-    {
-        Step sums = use("adqValidaTotal");
-        sums.keys(sale, comanda, ":P_").text(":P_NRPRODORIG", "T");
-        sums.row();
-        shares = sums.real(2);
-    }
-    {
-        Step origin = use("adqValidaOrigem");
-        origin.keys(sale, comanda, ":P_");
-        origin.row();
-        saved = origin.real(2);
-    }
-    if (!sameSummedQuantity(shares, saved))
-        throw std::runtime_error("the shares no longer add up to the saved rows");
+    // The module checks the sums before the transaction and again under the write lock.
+    auto checkSums = [&] {
+        double shares = 0;
+        double saved = 0;
+        {
+            Step sums = use("adqValidaTotal");
+            sums.keys(sale, comanda, ":P_").text(":P_NRPRODORIG", "T");
+            sums.row();
+            shares = sums.real(2);
+        }
+        {
+            Step origin = use("adqValidaOrigem");
+            origin.keys(sale, comanda, ":P_");
+            origin.row();
+            saved = origin.real(2);
+        }
+        if (!sameSummedQuantity(shares, saved))
+            throw std::runtime_error("the shares no longer add up to the saved rows");
+    };
+    checkSums();
 
     execOrThrow(m_handle, "BEGIN IMMEDIATE");
     try {
+        checkSums();
         for (const char* remove : {"acmDelItComandaEstDiv", "acmDelItensDivididos"})
             use(remove).keys(sale, comanda).text(":NRPRODORIG", "T").run();
+        use("acmDelOrphanSavedComponents").keys(sale, comanda).run();
         for (const char* restore : {"acmInsItensOriginais", "acmInsItComandaEstOri",
                                     "acmDelItensOriginais", "acmDelSavedComponents"})
             use(restore).keys(sale, comanda).text(":NRPRODCOMVEN", "T").run();
