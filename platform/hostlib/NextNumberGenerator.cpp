@@ -111,8 +111,6 @@ TdtmPimProxCodigo::TdtmPimProxCodigo(Connection& connection)
           {{QStringLiteral("CDFILIAL"), ParamType::Text}}))
 {}
 
-TdtmPimProxCodigo::~TdtmPimProxCodigo() = default;
-
 QString TdtmPimProxCodigo::PrxItemComanda(const QString& CDFILIAL, const QString& NRCOMANDA,
                                           int count)
 {

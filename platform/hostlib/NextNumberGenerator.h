@@ -24,7 +24,7 @@ public:
     static constexpr qint64 LargestSequenceNumber = 9999999999;
 
     explicit TdtmPimProxCodigo(Connection& connection);
-    ~TdtmPimProxCodigo();
+    ~TdtmPimProxCodigo() = default;
     TdtmPimProxCodigo(const TdtmPimProxCodigo&) = delete;
     TdtmPimProxCodigo& operator=(const TdtmPimProxCodigo&) = delete;
 
