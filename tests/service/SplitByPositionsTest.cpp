@@ -231,14 +231,7 @@ TEST_F(SplitByPositions, ExhaustedNumberingRollsBack)
 
 TEST_F(SplitByPositions, EveryFailingStatementLeavesTheDatabaseAsItWas)
 {
-    addItem({.number = "000001", .quantity = 1, .price = 3.00, .discount = 0.10});
-    addItem({.number = "000002",
-             .quantity = 2,
-             .price = 7.00,
-             .surcharge = 0.05,
-             .product = "0000000002"});
-    exec("INSERT INTO ITCOMANDAEST VALUES ('0001', '0000000001', '0000000101', '000002', "
-         "'0000000003', 1, 0.5, 0.10, 'Arroz', 'obs')");
+    addTwoItems();
     const QVariant request = marked({"000001", "000002"});
     const QVariant positions = positionRows(3, {"01", "02", "03"});
 

@@ -39,6 +39,20 @@ protected:
         exec(itemInsert(sale, comanda, item));
     }
 
+    // Items 000001 (1 x 3.00, discount 0.10) and 000002 (2 x 7.00, surcharge 0.05, with one
+    // component row) in comanda 0000000101.
+    void addTwoItems()
+    {
+        addItem({.number = "000001", .quantity = 1, .price = 3.00, .discount = 0.10});
+        addItem({.number = "000002",
+                 .quantity = 2,
+                 .price = 7.00,
+                 .surcharge = 0.05,
+                 .product = "0000000002"});
+        exec("INSERT INTO ITCOMANDAEST VALUES ('0001', '0000000001', '0000000101', '000002', "
+             "'0000000003', 1, 0.5, 0.10, 'Arroz', 'obs')");
+    }
+
     QVariant marked(const QStringList& numbers)
     {
         return markedItems(module(), QStringLiteral("0001"), QStringLiteral("0000000001"),

@@ -12,17 +12,10 @@ namespace {
 class Undo : public SplitTest
 {
 protected:
-    // The comanda's two items, one with components, as the host wrote them.
+    // The comanda's two items, the second with two components, as the host wrote them.
     void addItems()
     {
-        addItem({.number = "000001", .quantity = 1, .price = 3.00, .discount = 0.10});
-        addItem({.number = "000002",
-                 .quantity = 2,
-                 .price = 7.00,
-                 .surcharge = 0.05,
-                 .product = "0000000002"});
-        exec("INSERT INTO ITCOMANDAEST VALUES ('0001', '0000000001', '0000000101', '000002', "
-             "'0000000003', 1, 0.5, 0.10, 'Arroz', 'obs')");
+        addTwoItems();
         exec("INSERT INTO ITCOMANDAEST VALUES ('0001', '0000000001', '0000000101', '000002', "
              "'0000000001', 3, 1.5, 0, 'Farofa', '')");
     }
