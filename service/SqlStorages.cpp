@@ -43,22 +43,12 @@ TADOSqlStorage insItComandaEstStorage()
         QStringLiteral("   AND NRCOMANDA    = :NRCOMANDA"),
         QStringLiteral("   AND NRPRODCOMVEN = :NRPRODCOMVEN_OLD"),
     };
-    storage.InsertCmdORA = {
-        QStringLiteral("INSERT INTO ITCOMANDAEST"),
-        QStringLiteral(
-            "(CDFILIAL, NRVENDAREST, NRCOMANDA, NRPRODCOMVEN, CDPRODUTO, QTPROCOMEST, VRPRECCOMEST,"),
-        QStringLiteral(" VRDESITCOMEST, TXPRODCOMVENEST, DSOBSPEDDIGEST)"),
-        QString(),
-        QStringLiteral(
-            "SELECT CDFILIAL, NRVENDAREST, NRCOMANDA, :NRPRODCOMVEN, CDPRODUTO, TRUNC(QTPROCOMEST / :NRPOSICAO, 3), VRPRECCOMEST,"),
-        QStringLiteral(
-            "       TRUNC(VRDESITCOMEST / :NRPOSICAO, 2), TXPRODCOMVENEST, DSOBSPEDDIGEST"),
-        QStringLiteral("  FROM ITCOMANDAEST"),
-        QStringLiteral(" WHERE CDFILIAL     = :CDFILIAL"),
-        QStringLiteral("   AND NRVENDAREST  = :NRVENDAREST"),
-        QStringLiteral("   AND NRCOMANDA    = :NRCOMANDA"),
-        QStringLiteral("   AND NRPRODCOMVEN = :NRPRODCOMVEN_OLD"),
-    };
+    // The Oracle text differs in its truncation function only.
+    storage.InsertCmdORA = storage.InsertCmdMSSQL;
+    storage.InsertCmdORA[4] = QStringLiteral(
+        "SELECT CDFILIAL, NRVENDAREST, NRCOMANDA, :NRPRODCOMVEN, CDPRODUTO, TRUNC(QTPROCOMEST / :NRPOSICAO, 3), VRPRECCOMEST,");
+    storage.InsertCmdORA[5] = QStringLiteral(
+        "       TRUNC(VRDESITCOMEST / :NRPOSICAO, 2), TXPRODCOMVENEST, DSOBSPEDDIGEST");
     return storage;
 }
 
