@@ -2,22 +2,16 @@
 
 #include <QString>
 
-#include <stdexcept>
+#include "platform/errors/ModuleError.h"
 
 namespace dc {
 
 // A split or undo request the service refuses before or while writing; its text is the
 // answer the caller shows. The operation rolls back like on any other error.
-class RequestRefused : public std::runtime_error
+class RequestRefused : public ModuleError
 {
 public:
-    explicit RequestRefused(const QString& text)
-        : std::runtime_error(text.toStdString()), m_text(text)
-    {}
-    const QString& text() const noexcept { return m_text; }
-
-private:
-    QString m_text;
+    explicit RequestRefused(const QString& text) : ModuleError(Kind::RequestRefused, text) {}
 };
 
 // The answer of every service call made before the data module exists.

@@ -7,21 +7,16 @@
 #include <QMetaType>
 #include <QVariant>
 
-#include <stdexcept>
+#include "platform/errors/ModuleError.h"
 
 namespace dc {
 
 // A data packet that cannot be read: malformed JSON, a wrong type, a row of the wrong
 // length, a duplicate or missing field. The text says what is wrong.
-class PacketError : public std::runtime_error
+class PacketError : public ModuleError
 {
 public:
-    explicit PacketError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text)
-    {}
-    const QString& text() const noexcept { return m_text; }
-
-private:
-    QString m_text;
+    explicit PacketError(const QString& text) : ModuleError(Kind::BadPacket, text) {}
 };
 
 // Self-describing rows: field definitions (name, type, width) followed by rows in order.

@@ -1,23 +1,15 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "platform/errors/ModuleError.h"
 
 namespace dc {
 
-// The one exception type of the database layer. It carries the driver's own text
+// The exception of the database layer. It carries the driver's own text
 // so callers can show what the server said.
-class DatabaseError : public std::runtime_error
+class DatabaseError : public ModuleError
 {
 public:
-    explicit DatabaseError(const QString& text)
-        : std::runtime_error(text.toStdString()), m_text(text)
-    {}
-    const QString& text() const noexcept { return m_text; }
-
-private:
-    QString m_text;
+    explicit DatabaseError(const QString& text) : ModuleError(Kind::Database, text) {}
 };
 
 } // namespace dc

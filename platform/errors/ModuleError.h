@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace dc {
+
+// The one family of failures inside the module. Each carries its kind and the text an
+// answer shows; only the service's entry points and the windows turn it into that answer.
+class ModuleError : public std::runtime_error
+{
+public:
+    enum class Kind
+    {
+        Database,       // the driver or server failed; the text is the server's own
+        RequestRefused, // a request the module will not carry out as asked
+        BadPacket       // a data packet or table that lacks what the reader needs
+    };
+
+    ModuleError(Kind kind, const QString& text)
+        : std::runtime_error(text.toStdString()), m_kind(kind), m_text(text)
+    {}
+    Kind kind() const noexcept { return m_kind; }
+    const QString& text() const noexcept { return m_text; }
+
+private:
+    Kind m_kind;
+    QString m_text;
+};
+
+} // namespace dc
