@@ -3,6 +3,7 @@
 
 #include "bench/RawSplit.h"
 #include "bench/SaleFixture.h"
+#include "platform/hostlib/HostHooks.h"
 #include "service/DataModule.h"
 #include "service/Split.h"
 #include "service/Undo.h"
@@ -57,7 +58,9 @@ public:
 
     void connect()
     {
-        qputenv("DIVIDIRCONTA_CONEXAO", ("Provider=SQLite;Data Source=" + m_path).toUtf8());
+        connectionStringHook.install([file = m_path](const QString&) {
+            return QStringLiteral("Provider=SQLite;Data Source=") + file;
+        });
         resetDataModule();
         ensureDataModule().adcDividirConta.open();
     }

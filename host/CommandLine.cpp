@@ -5,6 +5,7 @@
 #include "host/JsonAnswer.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/SqlDialect.h"
+#include "platform/hostlib/HostHooks.h"
 #include "service/DataModule.h"
 #include "service/Lookups.h"
 #include "service/Split.h"
@@ -114,9 +115,9 @@ TrdmDividirConta& connectModule(const Invocation& call)
         throw UsageError(
             QStringLiteral("%1: falta --db PATH ou --connection TEXTO").arg(call.command));
     }
-    // The host library takes the connection string from the environment; a fresh module
-    // makes sure this call's string is the one that connects.
-    qputenv("DIVIDIRCONTA_CONEXAO", connection.toUtf8());
+    // This program is the host: it hands the module its connection string, and a fresh
+    // module makes sure this call's string is the one that connects.
+    connectionStringHook.install([connection](const QString&) { return connection; });
     resetDataModule();
     TrdmDividirConta& module = ensureDataModule();
     module.adcDividirConta.open();

@@ -1,6 +1,7 @@
 #include "platform/hostlib/ConnectionConfig.h"
 
 #include "platform/db/Connection.h"
+#include "platform/hostlib/HostHooks.h"
 #include "platform/hostlib/ProgramInfo.h"
 
 #include <QDir>
@@ -68,6 +69,11 @@ QString connectionKeyForProgram(const QString& programFilePath)
 }
 
 QString _GetStringConexPim(const QString& code) // NOLINT(bugprone-reserved-identifier)
+{
+    return connectionStringHook(code);
+}
+
+QString connectionStringFromSettings(const QString& code)
 {
     QString text = fromEnvironment(code);
     if (text.isEmpty())

@@ -13,14 +13,17 @@ inline constexpr auto ConnectionFileName = "dividirconta.conexao";
 // and WEM.EXE (file name only, any folder, any letter case, '/' or '\' separators), else "".
 QString connectionKeyForProgram(const QString& programFilePath);
 
-// The connection string for a key code ("212" or ""), taken from the first place that has one:
+// The connection string for a key code ("212" or ""), from connectionStringHook (HostHooks.h).
+QString _GetStringConexPim(const QString& code); // NOLINT(bugprone-reserved-identifier)
+
+// The hook's fallback: the connection string for a key code, from the first place that has one:
 //  1. the environment variable DIVIDIRCONTA_CONEXAO_<code>, or DIVIDIRCONTA_CONEXAO for the
 //     empty code (an empty variable counts as unset);
 //  2. the file dividirconta.conexao beside the program, UTF-8, one "<code>=<connection string>"
 //     a line, the empty code written "default=" (any case); blank lines and lines starting
 //     with '#' are skipped, the first line for the code wins, an empty value counts as none;
 //  3. the embedded database "Provider=SQLite;Data Source=<program folder>/dividirconta.db".
-QString _GetStringConexPim(const QString& code); // NOLINT(bugprone-reserved-identifier)
+QString connectionStringFromSettings(const QString& code);
 
 // Opens the connection (nothing when already open) and, when this call opened it, applies the
 // per-session settings with SetADODBSession. Throws DatabaseError. Run SetADODBSession yourself

@@ -1,55 +1,47 @@
 #include "platform/hostlib/MessageService.h"
 
+#include "platform/hostlib/HostHooks.h"
+
 #include <QMetaType>
 
-#include <atomic>
 #include <cstdio>
 
 namespace dc {
 
 namespace {
 
-class StandardErrorMessageService final : public MessageService
+bool showOnStandardError(const MessageCall& call)
 {
-public:
-    bool show(const MessageCall& call) override
-    {
-        std::fprintf(stderr, "%s\n", call.text.toUtf8().constData());
-        std::fflush(stderr);
-        // Nobody can answer a question here, so the cautious answer is "no".
-        return call.kind != TTipoMsg::Pergunta;
-    }
-};
+    std::fprintf(stderr, "%s\n", call.text.toUtf8().constData());
+    std::fflush(stderr);
+    // Nobody can answer a question here, so the cautious answer is "no".
+    return call.kind != TTipoMsg::Pergunta;
+}
 
-StandardErrorMessageService defaultService;
-std::atomic<MessageService*> installedService{nullptr};
+MessageHook::Function forwardingTo(MessageService* service)
+{
+    if (service == nullptr)
+        return {};
+    return [service](const MessageCall& call) { return service->show(call); };
+}
 
 } // namespace
 
+MessageHook messageHook{showOnStandardError};
+
 void setMessageService(MessageService* service)
 {
-    installedService.store(service);
-}
-
-MessageService& messageService()
-{
-    MessageService* service = installedService.load();
-    return service ? *service : defaultService;
+    messageHook.install(forwardingTo(service));
 }
 
 ScopedMessageService::ScopedMessageService(MessageService& service)
-    : m_previous(installedService.exchange(&service))
+    : m_replacement(messageHook, forwardingTo(&service))
 {}
-
-ScopedMessageService::~ScopedMessageService()
-{
-    installedService.store(m_previous);
-}
 
 bool Mensagem(const QString& text, const QString& a2, const QString& a3, const QString& a4,
               TTipoMsg kind, const QString& a6, const QString& a7, int a8, const void* dataset)
 {
-    return messageService().show(MessageCall{text, a2, a3, a4, kind, a6, a7, a8, dataset});
+    return messageHook(MessageCall{text, a2, a3, a4, kind, a6, a7, a8, dataset});
 }
 
 QString methodErrorText(const QString& errorText, const QString& method, const QString& unit,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/hostlib/HostHook.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -36,23 +38,22 @@ public:
     virtual bool show(const MessageCall& call) = 0;
 };
 
-// Installs the service that Mensagem forwards to; nullptr restores the default one, which
-// has no display: it writes the text to stderr, answers false to questions and true to
-// notices. The caller keeps ownership and must uninstall a service before destroying it.
+// Installs the service that Mensagem forwards to, for the rest of the process (messageHook
+// in HostHooks.h); nullptr restores the default one, which has no display: it writes the text
+// to stderr, answers false to questions and true to notices. The caller keeps ownership and
+// must uninstall a service before destroying it.
 void setMessageService(MessageService* service);
-MessageService& messageService();
 
-// Restores the previous service when it leaves scope.
+// Forwards Mensagem to `service` until it leaves scope, then restores the previous one.
 class ScopedMessageService
 {
 public:
     explicit ScopedMessageService(MessageService& service);
-    ~ScopedMessageService();
     ScopedMessageService(const ScopedMessageService&) = delete;
     ScopedMessageService& operator=(const ScopedMessageService&) = delete;
 
 private:
-    MessageService* m_previous;
+    HostHook<bool(const MessageCall&)>::Scoped m_replacement;
 };
 
 bool Mensagem(const QString& text, const QString& a2, const QString& a3, const QString& a4,

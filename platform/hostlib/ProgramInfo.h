@@ -2,16 +2,14 @@
 
 #include <QString>
 
-#include <functional>
-
 namespace dc {
 
-// The running program's file path. Comes from a replaceable provider so tests can pretend
-// to be another program; the default asks QCoreApplication when an application object
-// exists, else reads /proc/self/exe.
+// The running program's file path, through programPathHook (HostHooks.h) so tests can
+// pretend to be another program.
 QString programFilePath();
-// An empty function restores the default provider.
-void setProgramFilePathProvider(std::function<QString()> provider);
+// What the running process is: QCoreApplication's answer when an application object exists,
+// else /proc/self/exe.
+QString processFilePath();
 
 // The folder holding the running program, without a trailing separator.
 QString programFolder();

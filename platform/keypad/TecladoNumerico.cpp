@@ -19,6 +19,4 @@ bool cancelledKeypad(QString& value, const QString& title, const QString& prompt
     return false;
 }
 
-TecladoNumericoProc TecladoNumerico = cancelledKeypad;
-
 } // namespace dc

@@ -3,6 +3,8 @@
 #include "db/SaleSchema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FaultInjection.h"
+#include "platform/hostlib/ConnectionConfig.h"
+#include "platform/hostlib/HostHooks.h"
 #include "platform/hostlib/ProgramInfo.h"
 #include "service/DataModule.h"
 #include "service/ServiceErrors.h"
@@ -35,18 +37,19 @@ QString rowText(const DataPacket& packet, int row)
     return cells.join(QLatin1Char('|'));
 }
 
-// Puts back the program-name provider and the connection variables, however the test ends.
+// Takes the connection string from the settings a host program has (environment variables),
+// and puts back the program path and the variables, however the test ends.
 class ConnectionSettingsScope
 {
 public:
     ConnectionSettingsScope()
-        : m_default(qgetenv("DIVIDIRCONTA_CONEXAO")),
+        : m_settings(connectionStringHook, connectionStringFromSettings),
+          m_default(qgetenv("DIVIDIRCONTA_CONEXAO")),
           m_had212(qEnvironmentVariableIsSet("DIVIDIRCONTA_CONEXAO_212")),
           m_212(qgetenv("DIVIDIRCONTA_CONEXAO_212"))
     {}
     ~ConnectionSettingsScope()
     {
-        setProgramFilePathProvider({});
         qputenv("DIVIDIRCONTA_CONEXAO", m_default);
         if (m_had212)
             qputenv("DIVIDIRCONTA_CONEXAO_212", m_212);
@@ -57,6 +60,7 @@ public:
     }
 
 private:
+    ConnectionStringHook::Scoped m_settings;
     QByteArray m_default;
     bool m_had212;
     QByteArray m_212;
@@ -93,7 +97,7 @@ TEST_F(Lookups, ProgramNameChoosesTheConnectionKey)
     };
     for (const Case& c : cases) {
         const QString program = QString::fromUtf8(c.program);
-        setProgramFilePathProvider([program] { return program; });
+        const ProgramPathHook::Scoped running(programPathHook, [program] { return program; });
         resetDataModule();
         ensureDataModule().adcDividirConta.open();
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM PRODUTO WHERE CDPRODUTO = 'MARK'"),

@@ -3,6 +3,7 @@
 #include "db/SaleSchema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FaultInjection.h"
+#include "platform/hostlib/HostHooks.h"
 #include "service/DataModule.h"
 #include "shared/DataPacket.h"
 #include "shared/RowLayouts.h"
@@ -22,7 +23,9 @@ void SaleDatabaseTest::SetUp()
     creator.open();
     createSaleSchema(creator);
     creator.close();
-    qputenv("DIVIDIRCONTA_CONEXAO", ("Provider=SQLite;Data Source=" + path()).toUtf8());
+    m_connectionString.emplace(connectionStringHook, [file = path()](const QString&) {
+        return QStringLiteral("Provider=SQLite;Data Source=") + file;
+    });
     resetDataModule();
     ensureDataModule().adcDividirConta.open();
 }
@@ -31,7 +34,7 @@ void SaleDatabaseTest::TearDown()
 {
     fault::disarm();
     resetDataModule();
-    qunsetenv("DIVIDIRCONTA_CONEXAO");
+    m_connectionString.reset();
 }
 
 TrdmDividirConta& SaleDatabaseTest::module()

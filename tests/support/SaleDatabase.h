@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/hostlib/HostHooks.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QString>
@@ -8,6 +9,8 @@
 #include <QVariant>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace dc {
 class Connection;
@@ -18,7 +21,7 @@ class TrdmDividirConta;
 namespace dc::test {
 
 // A fresh SQLite sale database in a temporary folder, with the service's data module
-// connected to it the way a host connects it (connection string from the environment).
+// connected to it the way a host connects it (connection string from the host hook).
 class SaleDatabaseTest : public ::testing::Test
 {
 protected:
@@ -41,6 +44,10 @@ protected:
     QString scalar(const QString& sql);
 
     QTemporaryDir folder;
+
+private:
+    // The module connects to this test's file, as a host program would point it there.
+    std::optional<ConnectionStringHook::Scoped> m_connectionString;
 };
 
 // Builds request packets in the layouts the screen sends.

@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Statement.h"
+#include "platform/hostlib/HostHooks.h"
 #include "platform/hostlib/ProgramInfo.h"
 #include "platform/hostlib/SqlStorage.h"
 
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace dc {
 namespace {
@@ -44,10 +47,12 @@ TEST(ConnectionKeyForProgram, OnlyTheProgramsKltAndWemUseKey212)
 
 TEST(ProgramInfo, ProviderCanBeReplacedAndRestored)
 {
-    setProgramFilePathProvider([] { return QStringLiteral("/opt/pdv/KLT.EXE"); });
-    EXPECT_EQ(programFilePath(), QStringLiteral("/opt/pdv/KLT.EXE"));
-    EXPECT_EQ(programFolder(), QStringLiteral("/opt/pdv"));
-    setProgramFilePathProvider({});
+    {
+        const ProgramPathHook::Scoped klt(programPathHook,
+                                          [] { return QStringLiteral("/opt/pdv/KLT.EXE"); });
+        EXPECT_EQ(programFilePath(), QStringLiteral("/opt/pdv/KLT.EXE"));
+        EXPECT_EQ(programFolder(), QStringLiteral("/opt/pdv"));
+    }
     EXPECT_EQ(programFilePath(), QCoreApplication::applicationFilePath());
     EXPECT_TRUE(fileExists(programFilePath()));
 }
@@ -69,13 +74,13 @@ protected:
         ASSERT_TRUE(m_folder.isValid());
         for (const char* name : {"DIVIDIRCONTA_CONEXAO", "DIVIDIRCONTA_CONEXAO_212"})
             qunsetenv(name);
-        setProgramFilePathProvider([this] { return m_folder.filePath("KLT.EXE"); });
+        m_program.emplace(programPathHook, [this] { return m_folder.filePath("KLT.EXE"); });
     }
     void TearDown() override
     {
         for (const char* name : {"DIVIDIRCONTA_CONEXAO", "DIVIDIRCONTA_CONEXAO_212"})
             qunsetenv(name);
-        setProgramFilePathProvider({});
+        m_program.reset();
     }
     void writeConnectionFile(const QByteArray& content)
     {
@@ -90,6 +95,7 @@ protected:
     }
 
     QTemporaryDir m_folder;
+    std::optional<ProgramPathHook::Scoped> m_program;
 };
 
 TEST_F(ConnectionStringSource, WithoutSettingsUsesTheDatabaseBesideTheProgram)

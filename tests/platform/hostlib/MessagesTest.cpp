@@ -68,7 +68,10 @@ TEST(MessageService, ForwardsEveryArgumentAndAnswersFromTheScript)
     EXPECT_EQ(first.dataset, &dataset);
     EXPECT_EQ(recorder.texts(), QStringList({"Confirma?", "De novo?", "Pronto."}));
 
-    EXPECT_NE(&messageService(), &recorder) << "leaving the scope restores the previous service";
+    testing::internal::CaptureStderr();
+    Mensagem(QStringLiteral("Depois."), {}, {}, {}, TTipoMsg::Informacao, {}, {}, 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(recorder.calls().size(), 3) << "leaving the scope restores the previous service";
 }
 
 TEST(MessageService, HostKindsKeepTheirValues)

@@ -1,4 +1,4 @@
-#include "platform/keypad/TecladoNumerico.h"
+#include "platform/hostlib/HostHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +13,21 @@ TEST(TecladoNumerico, DefaultCancelsAndATestCanAnswer)
     EXPECT_EQ(value, QStringLiteral("3"));
 
     QString askedTitle;
-    TecladoNumerico = [&](QString& typed, const QString& title, const QString&, const QString&, int,
-                          int, int, int, const QString&, const QString&) {
-        askedTitle = title;
-        typed = QStringLiteral("4");
-        return true;
-    };
-    EXPECT_TRUE(TecladoNumerico(value, QStringLiteral("Dividir"), {}, {}, 0, 0, 0, 0, {}, {}));
+    {
+        const KeypadHook::Scoped answered(TecladoNumerico,
+                                          [&](QString& typed, const QString& title, const QString&,
+                                              const QString&, int, int, int, int, const QString&,
+                                              const QString&) {
+                                              askedTitle = title;
+                                              typed = QStringLiteral("4");
+                                              return true;
+                                          });
+        EXPECT_TRUE(TecladoNumerico(value, QStringLiteral("Dividir"), {}, {}, 0, 0, 0, 0, {}, {}));
+    }
     EXPECT_EQ(value, QStringLiteral("4"));
     EXPECT_EQ(askedTitle, QStringLiteral("Dividir"));
-    TecladoNumerico = cancelledKeypad;
+    EXPECT_FALSE(TecladoNumerico(value, {}, {}, {}, 0, 0, 0, 0, {}, {}))
+        << "leaving the scope restores the keypad that cancels";
 }
 
 } // namespace
