@@ -5,6 +5,7 @@
 #include "platform/hostlib/ErrorMessage.h"
 #include "platform/hostlib/NextNumberGenerator.h"
 #include "platform/hostlib/ProgramInfo.h"
+#include "service/QueryParams.h"
 #include "service/SqlStorages.h"
 #include "shared/RowLayouts.h"
 
@@ -168,15 +169,20 @@ QVariant TrdmDividirConta::getItProdVend(const QString& CDFILIAL, const QString&
 {
     // The lookup always works on the process's instance, whichever instance it is called on.
     TrdmDividirConta& module = rdmDividirConta != nullptr ? *rdmDividirConta : *this;
+    return module.lookupPacket(module.adqItProdVend, module.dspItProdVend,
+                               {{QStringLiteral("P_CDFILIAL"), CDFILIAL},
+                                {QStringLiteral("P_NRVENDAREST"), NRVENDAREST},
+                                {QStringLiteral("P_NRCOMANDA"), NRCOMANDA}});
+}
+
+QVariant TrdmDividirConta::lookupPacket(Statement& query, QueryProvider& provider,
+                                        QueryParams params)
+{
     try {
-        module.adqItProdVend.close();
-        module.adqItProdVend.setParam(QStringLiteral("P_CDFILIAL"), CDFILIAL);
-        module.adqItProdVend.setParam(QStringLiteral("P_NRVENDAREST"), NRVENDAREST);
-        module.adqItProdVend.setParam(QStringLiteral("P_NRCOMANDA"), NRCOMANDA);
-        module.adqItProdVend.open();
-        return module.dspItProdVend.packet().toVariant();
+        reopen(query, params);
+        return provider.packet().toVariant();
     } catch (const std::exception& error) {
-        return module.errorText(error);
+        return errorText(error);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/hostlib/SqlStorage.h"
 #include "service/CatalogueStatement.h"
 #include "service/Lookups.h"
+#include "service/QueryParams.h"
 #include "service/QueryProvider.h"
 #include "shared/MemoryTable.h"
 
@@ -92,6 +93,10 @@ public:
                                    const QString& NRCOMANDA, const QString& NRPRODCOMVEN);
     QVariant setCancelaDivisaoItemCMD(const QString& CDFILIAL, const QString& NRVENDAREST,
                                       const QString& NRCOMANDA, const QString& NRPRODCOMVEN);
+
+    // Opens a lookup with the given parameters and answers its rows as a data packet, or the
+    // error text in its place.
+    QVariant lookupPacket(Statement& query, QueryProvider& provider, QueryParams params);
 
     // The text that stands for an exception in a service answer.
     QString errorText(const std::exception& error);

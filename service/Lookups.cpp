@@ -19,11 +19,9 @@ QString getNrPosMesa(const QString& CDFILIAL, const QString& comandas)
         return moduleNotStartedText();
     TrdmDividirConta& module = *rdmDividirConta;
     try {
-        module.adqNrPosMesa.close();
-        module.adqNrPosMesa.setParam(QStringLiteral("P_CDFILIAL"), CDFILIAL);
-        module.adqNrPosMesa.setParam(QStringLiteral("P_NRCOMANDA"), comandas);
-        module.adqNrPosMesa.open();
-        return module.adqNrPosMesa.fieldAsString(QStringLiteral("NRPOSICAOMESA"));
+        return reopen(module.adqNrPosMesa, {{QStringLiteral("P_CDFILIAL"), CDFILIAL},
+                                            {QStringLiteral("P_NRCOMANDA"), comandas}})
+            .fieldAsString(QStringLiteral("NRPOSICAOMESA"));
     } catch (const std::exception& error) {
         return module.errorText(error);
     }
@@ -34,16 +32,10 @@ QVariant getValComanda(const QString& CDFILIAL, const QString& CDLOJA, const QSt
     if (rdmDividirConta == nullptr)
         return moduleNotStartedText();
     TrdmDividirConta& module = *rdmDividirConta;
-    try {
-        module.adqValComanda.close();
-        module.adqValComanda.setParam(QStringLiteral("P_CDFILIAL"), CDFILIAL);
-        module.adqValComanda.setParam(QStringLiteral("P_CDLOJA"), CDLOJA);
-        module.adqValComanda.setParam(QStringLiteral("P_DSCOMANDA"), DSCOMANDA);
-        module.adqValComanda.open();
-        return module.dspValComanda.packet().toVariant();
-    } catch (const std::exception& error) {
-        return module.errorText(error);
-    }
+    return module.lookupPacket(module.adqValComanda, module.dspValComanda,
+                               {{QStringLiteral("P_CDFILIAL"), CDFILIAL},
+                                {QStringLiteral("P_CDLOJA"), CDLOJA},
+                                {QStringLiteral("P_DSCOMANDA"), DSCOMANDA}});
 }
 
 QVariant Vd_ComandaOrigem(const QString& CDFILIAL, const QString& NRCOMANDA)
@@ -52,11 +44,9 @@ QVariant Vd_ComandaOrigem(const QString& CDFILIAL, const QString& NRCOMANDA)
         return false;
     TrdmDividirConta& module = *rdmDividirConta;
     try {
-        module.adqVdComandaOri.close();
-        module.adqVdComandaOri.setParam(QStringLiteral("P_CDFILIAL"), CDFILIAL);
-        module.adqVdComandaOri.setParam(QStringLiteral("P_NRCOMANDA"), NRCOMANDA);
-        module.adqVdComandaOri.open();
-        return !module.adqVdComandaOri.eof();
+        return !reopen(module.adqVdComandaOri, {{QStringLiteral("P_CDFILIAL"), CDFILIAL},
+                                                {QStringLiteral("P_NRCOMANDA"), NRCOMANDA}})
+                    .eof();
     } catch (const std::exception&) {
         return false;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include "platform/errors/ModuleError.h"
+
+#include <QString>
 
 namespace dc {
 

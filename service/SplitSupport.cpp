@@ -3,7 +3,9 @@
 #include "platform/db/Statement.h"
 #include "platform/hostlib/Numbers.h"
 #include "service/DataModule.h"
+#include "service/QueryParams.h"
 #include "service/ServiceErrors.h"
+#include "service/ShareOrigin.h"
 
 #include <QVariantList>
 
@@ -84,30 +86,6 @@ double shareMoney(double value, int n)
     return Trunc2(quotient);
 }
 
-int itemNumberValue(const QString& answer)
-{
-    const QString number = requireNumber(answer);
-    bool ok = false;
-    const int value = number.toInt(&ok);
-    if (!ok)
-        throw RequestRefused(answer);
-    return value;
-}
-
-QString requireNumber(const QString& answer)
-{
-    QString trimmed = answer.trimmed();
-    bool digitsOnly = !trimmed.isEmpty();
-    for (const QChar c : trimmed)
-        digitsOnly = digitsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    if (!digitsOnly) {
-        throw RequestRefused(answer.isEmpty()
-                                 ? QStringLiteral("O gerador de números não devolveu um número.")
-                                 : answer);
-    }
-    return trimmed;
-}
-
 QString itemNumberText(int number)
 {
     return Ajusta(QString::number(number), 6);
@@ -130,6 +108,26 @@ void deleteSourceRows(TrdmDividirConta& module, const SplitItem& item)
         bindItemKeys(*statement, item);
         statement->execute();
     }
+}
+
+Statement& shareCheckQuery(TrdmDividirConta& module, ShareOrigin origin, ShareCheck check,
+                           const RowKey& item)
+{
+    const bool sums = check == ShareCheck::Sums;
+    if (origin == ShareOrigin::Positions) {
+        return rebind(sums ? static_cast<Statement&>(module.adqValidaTotal)
+                           : static_cast<Statement&>(module.adqValidaTotalItem),
+                      {{QStringLiteral("P_CDFILIAL"), item.CDFILIAL},
+                       {QStringLiteral("P_NRVENDAREST"), item.NRVENDAREST},
+                       {QStringLiteral("P_NRCOMANDA"), item.NRCOMANDA},
+                       {QStringLiteral("P_NRPRODORIG"), item.NRPRODCOMVEN}});
+    }
+    // Shares in other comandas are found by the comanda they came from.
+    return rebind(sums ? static_cast<Statement&>(module.adqValidaTotalCMD)
+                       : static_cast<Statement&>(module.adqValidaTotalItemCMD),
+                  {{QStringLiteral("P_CDFILIAL"), item.CDFILIAL},
+                   {QStringLiteral("P_NRCOMANDAORI"), item.NRCOMANDA},
+                   {QStringLiteral("P_NRPRODCOMORI"), item.NRPRODCOMVEN}});
 }
 
 ItemAmounts summedShares(Statement& query)

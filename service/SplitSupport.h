@@ -8,6 +8,7 @@ namespace dc {
 
 class Statement;
 class TrdmDividirConta;
+enum class ShareOrigin;
 
 // Keys and labels of one marked item of a split request.
 struct SplitItem
@@ -18,6 +19,15 @@ struct SplitItem
     QString NRPRODCOMVEN;
     QString CDARVPROD;
     QString NMPRODUTO;
+};
+
+// The key of one item row.
+struct RowKey
+{
+    QString CDFILIAL;
+    QString NRVENDAREST;
+    QString NRCOMANDA;
+    QString NRPRODCOMVEN;
 };
 
 // Quantity, discount and surcharge of an item row (a null counts as 0).
@@ -48,10 +58,7 @@ QList<ItemAmounts> checkedAmountsOfMarkedItems(TrdmDividirConta& module);
 double shareQuantity(double quantity, int n);
 double shareMoney(double value, int n);
 
-// An item number or generator answer read as a number; an error text in its place ends
-// the request with that text.
-int itemNumberValue(const QString& answer);
-QString requireNumber(const QString& answer);
+// An item number as the comanda stores it: six digits.
 QString itemNumberText(int number);
 
 // Saves the item's row and component rows for undo (leftover saved component rows of the
@@ -60,19 +67,22 @@ void saveSourceRows(TrdmDividirConta& module, const SplitItem& item);
 // Deletes the item's component rows and its row.
 void deleteSourceRows(TrdmDividirConta& module, const SplitItem& item);
 
-// The key of one item row.
-struct RowKey
-{
-    QString CDFILIAL;
-    QString NRVENDAREST;
-    QString NRCOMANDA;
-    QString NRPRODCOMVEN;
-};
-
 // Adds to the last share what the item and the sum of its shares differ by, so the shares
 // add up to the item; nothing is written when they already do.
 void correctLastShare(TrdmDividirConta& module, const ItemAmounts& item, const ItemAmounts& shares,
                       const RowKey& lastShare);
+
+// What a check query reads of the shares of an item: their sums, or each share's line value.
+enum class ShareCheck
+{
+    Sums,
+    EachShare
+};
+
+// The check query over the shares of the item `item` names (or of every item of its comanda,
+// when its NRPRODCOMVEN is "T"), bound and ready to open.
+Statement& shareCheckQuery(TrdmDividirConta& module, ShareOrigin origin, ShareCheck check,
+                           const RowKey& item);
 
 // Sums of the shares of one item as the given check query returns them.
 ItemAmounts summedShares(Statement& query);

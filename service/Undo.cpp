@@ -1,7 +1,11 @@
 #include "service/Undo.h"
 
+#include "platform/db/TransactionGuard.h"
 #include "service/DataModule.h"
+#include "service/QueryParams.h"
 #include "service/ServiceErrors.h"
+#include "service/ShareOrigin.h"
+#include "service/SplitSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,12 +15,6 @@ namespace dc {
 namespace {
 
 const QString AllItems = QStringLiteral("T");
-
-enum class ShareOrigin
-{
-    Positions,
-    Comandas
-};
 
 void bindKeys(Statement& statement, const QString& CDFILIAL, const QString& NRVENDAREST,
               const QString& NRCOMANDA)
@@ -51,19 +49,8 @@ void deleteShares(TrdmDividirConta& module, ShareOrigin origin, const QString& C
 double summedShareQuantity(TrdmDividirConta& module, ShareOrigin origin, const QString& CDFILIAL,
                            const QString& NRVENDAREST, const QString& NRCOMANDA)
 {
-    Statement& query = origin == ShareOrigin::Positions
-                           ? static_cast<Statement&>(module.adqValidaTotal)
-                           : static_cast<Statement&>(module.adqValidaTotalCMD);
-    query.close();
-    query.setParam(QStringLiteral("P_CDFILIAL"), CDFILIAL);
-    if (origin == ShareOrigin::Positions) {
-        query.setParam(QStringLiteral("P_NRVENDAREST"), NRVENDAREST);
-        query.setParam(QStringLiteral("P_NRCOMANDA"), NRCOMANDA);
-        query.setParam(QStringLiteral("P_NRPRODORIG"), AllItems);
-    } else {
-        query.setParam(QStringLiteral("P_NRCOMANDAORI"), NRCOMANDA);
-        query.setParam(QStringLiteral("P_NRPRODCOMORI"), AllItems);
-    }
+    Statement& query = shareCheckQuery(module, origin, ShareCheck::Sums,
+                                       {CDFILIAL, NRVENDAREST, NRCOMANDA, AllItems});
     query.open();
     return query.fieldAsFloat(QStringLiteral("QTPRODCOMVEN"));
 }
@@ -71,13 +58,10 @@ double summedShareQuantity(TrdmDividirConta& module, ShareOrigin origin, const Q
 double summedSavedQuantity(TrdmDividirConta& module, const QString& CDFILIAL,
                            const QString& NRVENDAREST, const QString& NRCOMANDA)
 {
-    Statement& query = module.adqValidaOrigem;
-    query.close();
-    query.setParam(QStringLiteral("P_CDFILIAL"), CDFILIAL);
-    query.setParam(QStringLiteral("P_NRVENDAREST"), NRVENDAREST);
-    query.setParam(QStringLiteral("P_NRCOMANDA"), NRCOMANDA);
-    query.open();
-    return query.fieldAsFloat(QStringLiteral("QTPRODCOMVEN"));
+    return reopen(module.adqValidaOrigem, {{QStringLiteral("P_CDFILIAL"), CDFILIAL},
+                                           {QStringLiteral("P_NRVENDAREST"), NRVENDAREST},
+                                           {QStringLiteral("P_NRCOMANDA"), NRCOMANDA}})
+        .fieldAsFloat(QStringLiteral("QTPRODCOMVEN"));
 }
 
 QVariant undoWholeComanda(ShareOrigin origin, const QString& CDFILIAL, const QString& NRVENDAREST,
@@ -95,16 +79,14 @@ QVariant undoWholeComanda(ShareOrigin origin, const QString& CDFILIAL, const QSt
         if (!sharesStillAddUp())
             return false;
 
-        module.StartTrans();
+        TransactionGuard transaction(module.adcDividirConta);
         // Another terminal may have received or changed a share since the first check; under
         // the write lock the answer can no longer change.
-        if (!sharesStillAddUp()) {
-            module.RollbackTrans();
+        if (!sharesStillAddUp())
             return false;
-        }
         deleteShares(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA, AllItems);
         module.restoreSavedRows(CDFILIAL, NRVENDAREST, NRCOMANDA, AllItems);
-        module.CommitTrans();
+        transaction.commit();
     } catch (const std::exception& error) {
         return module.failureAnswer(error);
     }
@@ -118,16 +100,14 @@ QVariant undoOneItem(TrdmDividirConta& module, ShareOrigin origin, const QString
                      const QString& NRVENDAREST, const QString& NRCOMANDA,
                      const QString& NRPRODCOMVEN)
 {
-    const bool ownsTransaction = !module.adcDividirConta.inTransaction();
+    TransactionGuard transaction(module.adcDividirConta);
     try {
-        module.StartTrans();
         deleteShares(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA, NRPRODCOMVEN);
         module.restoreSavedRows(CDFILIAL, NRVENDAREST, NRCOMANDA, NRPRODCOMVEN);
-        if (ownsTransaction)
-            module.CommitTrans();
+        transaction.commit();
         return {};
     } catch (const std::exception& error) {
-        if (!ownsTransaction)
+        if (!transaction.ownsTransaction())
             throw; // the split that runs this owns the transaction and its failure
         return module.failureAnswer(error);
     }

@@ -38,8 +38,8 @@ QString ADOExceptionMessage(const std::exception& error, Connection* connection,
                             const QString& extra)
 {
     Q_UNUSED(extra)
-    const auto* databaseError = dynamic_cast<const DatabaseError*>(&error);
-    const QString text = databaseError ? databaseError->text() : QString::fromUtf8(error.what());
+    const auto* moduleError = dynamic_cast<const ModuleError*>(&error);
+    const QString text = moduleError ? moduleError->text() : QString::fromUtf8(error.what());
     return maskPasswords(text, connection);
 }
 

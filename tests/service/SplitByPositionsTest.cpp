@@ -229,6 +229,20 @@ TEST_F(SplitByPositions, ExhaustedNumberingRollsBack)
     EXPECT_EQ(snapshot(), before);
 }
 
+TEST_F(SplitByPositions, NumberGeneratorFailureAnswersTheDatabaseTextAfterARollback)
+{
+    addItem({.number = "000001", .quantity = 1, .price = 3.00});
+    // A counter table of another shape: the generator's first read fails in the database.
+    exec("CREATE TABLE PIMPROXCODIGO (LAST_NUMBER INTEGER)");
+    const QString before = snapshot();
+    const QVariant answer = setDividirConta(marked({"000001"}), positionRows(2, {"01", "02"}));
+    ASSERT_EQ(answer.typeId(), QMetaType::QString);
+    EXPECT_TRUE(answer.toString().startsWith(QStringLiteral("no such column: COUNTER_NAME")))
+        << answer.toString().toStdString();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(connection().inTransaction());
+}
+
 TEST_F(SplitByPositions, EveryFailingStatementLeavesTheDatabaseAsItWas)
 {
     addTwoItems();

@@ -1,0 +1,249 @@
+#include "service/Split.h"
+
+#include "platform/db/TransactionGuard.h"
+#include "platform/hostlib/NextNumberGenerator.h"
+#include "service/DataModule.h"
+#include "service/ServiceErrors.h"
+#include "service/ShareOrigin.h"
+#include "service/SplitSupport.h"
+
+#include <QDateTime>
+
+namespace dc {
+
+namespace {
+
+const QString Marked = QStringLiteral("IDCHECK = 'S'");
+
+// One split request: the marked items of the module's item table, each replaced by one share
+// per row of the target table (the chosen positions, or the target comandas).
+class SplitWalk
+{
+public:
+    SplitWalk(TrdmDividirConta& module, ShareOrigin origin, const QString& originLabel)
+        : m_module(module), m_origin(origin), m_originLabel(originLabel),
+          m_items(module.cdsItProdVend),
+          m_targets(origin == ShareOrigin::Positions ? module.cdsPosicao : module.cdsComandas),
+          m_numbers(module.adcDividirConta)
+    {}
+
+    // Loads the request and refuses one that names nothing to split or no target.
+    void load(const QVariant& items, const QVariant& targets)
+    {
+        m_items.loadFromVariant(items);
+        m_items.setFilter(Marked);
+        m_items.setFiltered(true);
+        m_targets.loadFromVariant(targets); // the comanda table takes the packet's fields
+        if (m_origin == ShareOrigin::Positions) {
+            m_targets.setFilter(Marked);
+            m_targets.setFiltered(true);
+        }
+        if (m_items.recordCount() == 0)
+            throw RequestRefused(QStringLiteral("Nenhum produto marcado para dividir."));
+        if (m_targets.recordCount() == 0) {
+            throw RequestRefused(
+                m_origin == ShareOrigin::Positions
+                    ? QStringLiteral("Nenhuma posição escolhida para a divisão.")
+                    : QStringLiteral("Nenhuma comanda de destino para a divisão."));
+        }
+        // A field the target rows lack reads as an error here, before anything is written.
+        if (m_origin == ShareOrigin::Comandas) {
+            for (m_targets.first(); !m_targets.eof(); m_targets.next())
+                (void)currentTarget();
+        }
+    }
+
+    // Writes every share inside the caller's transaction; answers the refused products.
+    QString write()
+    {
+        const int n = m_targets.recordCount();
+        const QList<ItemAmounts> stored = checkedAmountsOfMarkedItems(m_module);
+        m_items.first();
+        m_first = currentSplitItem(m_module);
+        if (m_origin == ShareOrigin::Positions)
+            reserveBlock(n * m_items.recordCount());
+
+        QString refused;
+        qsizetype itemIndex = 0;
+        for (m_items.first(); !m_items.eof(); m_items.next()) {
+            const SplitItem item = currentSplitItem(m_module);
+            const ItemAmounts amounts = stored.at(itemIndex++);
+            saveSourceRows(m_module, item);
+
+            int written = 0;
+            for (m_targets.first(); !m_targets.eof(); m_targets.next()) {
+                const RowKey share = insertShare(item, amounts, n);
+                if (++written == n)
+                    correctLastShare(m_module, amounts,
+                                     summedShares(checkQuery(item, ShareCheck::Sums)), share);
+            }
+
+            deleteSourceRows(m_module, item);
+            if (!everySharePositive(checkQuery(item, ShareCheck::EachShare))) {
+                putBack(item);
+                refused += refusedEntry(item);
+            }
+        }
+        if (m_origin == ShareOrigin::Positions)
+            raiseHeadCount();
+        return refused;
+    }
+
+    // The comanda whose items the answer lists: the first marked item's for positions; for
+    // comandas the last marked item's, where the walk ended.
+    SplitItem sourceComanda()
+    {
+        if (m_origin == ShareOrigin::Positions)
+            return m_first;
+        m_items.last();
+        return currentSplitItem(m_module);
+    }
+
+private:
+    Statement& checkQuery(const SplitItem& item, ShareCheck check)
+    {
+        return shareCheckQuery(
+            m_module, m_origin, check,
+            {item.CDFILIAL, item.NRVENDAREST, item.NRCOMANDA, item.NRPRODCOMVEN});
+    }
+
+    RowKey currentTarget() const
+    {
+        if (m_origin == ShareOrigin::Positions)
+            return {m_first.CDFILIAL, m_first.NRVENDAREST, m_first.NRCOMANDA, QString()};
+        return {m_targets.asString(QStringLiteral("CDFILIAL")),
+                m_targets.asString(QStringLiteral("NRVENDAREST")),
+                m_targets.asString(QStringLiteral("NRCOMANDA")), QString()};
+    }
+
+    // Splits among positions take one block of numbers for the whole request, and one
+    // sequence number shared by every share.
+    void reserveBlock(int count)
+    {
+        m_nextNumber = m_numbers.PrxItemComanda(m_first.CDFILIAL, m_first.NRCOMANDA, count).toInt();
+        m_sequence = m_numbers.PrxItComandaVen(m_first.CDFILIAL);
+    }
+
+    // The next share's key in its comanda, with its sequence number in m_sequence.
+    RowKey nextShareKey()
+    {
+        RowKey key = currentTarget();
+        if (m_origin == ShareOrigin::Positions) {
+            key.NRPRODCOMVEN = itemNumberText(m_nextNumber++);
+            return key;
+        }
+        // Into comandas every share draws from its target comanda's own numbering.
+        key.NRPRODCOMVEN = m_numbers.PrxItemComanda(key.CDFILIAL, key.NRCOMANDA, 1);
+        m_sequence = m_numbers.PrxItComandaVen(key.CDFILIAL);
+        return key;
+    }
+
+    RowKey insertShare(const SplitItem& item, const ItemAmounts& amounts, int n)
+    {
+        const RowKey key = nextShareKey();
+        const bool positions = m_origin == ShareOrigin::Positions;
+        Statement& share = positions ? static_cast<Statement&>(m_module.acmInsItComandaVen)
+                                     : static_cast<Statement&>(m_module.acmInsItComandaVenCmd);
+        bindShare(share, item, key);
+        share.setParam(QStringLiteral("QTPRODCOMVEN"), shareQuantity(amounts.quantity, n));
+        share.setParam(QStringLiteral("VRDESCCOMVEN"), shareMoney(amounts.discount, n));
+        share.setParam(QStringLiteral("DTHRINCOMVEN"), QDateTime::currentDateTime());
+        share.setParam(QStringLiteral("VRACRCOMVEN"), shareMoney(amounts.surcharge, n));
+        share.setParam(QStringLiteral("NRSEQPRODCUP"), m_sequence);
+        if (positions)
+            share.setParam(QStringLiteral("NRLUGARMESA"),
+                           m_targets.asString(QStringLiteral("NRLUGARMESA")));
+        else
+            share.setParam(QStringLiteral("DSCOMANDAORI"), m_originLabel);
+        share.execute();
+
+        Statement& components = positions ? static_cast<Statement&>(m_module.acmInsItComandaEst)
+                                          : static_cast<Statement&>(m_module.acmInsItComandaEstCmd);
+        bindShare(components, item, key);
+        components.setParam(QStringLiteral("NRPOSICAO"), static_cast<double>(n));
+        components.execute();
+        return key;
+    }
+
+    // The share's own key, and the key of the item it comes from.
+    void bindShare(Statement& statement, const SplitItem& item, const RowKey& share) const
+    {
+        statement.setParam(QStringLiteral("CDFILIAL"), share.CDFILIAL);
+        statement.setParam(QStringLiteral("NRVENDAREST"), share.NRVENDAREST);
+        statement.setParam(QStringLiteral("NRCOMANDA"), share.NRCOMANDA);
+        statement.setParam(QStringLiteral("NRPRODCOMVEN"), share.NRPRODCOMVEN);
+        statement.setParam(QStringLiteral("NRPRODCOMVEN_OLD"), item.NRPRODCOMVEN);
+        if (m_origin == ShareOrigin::Comandas) {
+            statement.setParam(QStringLiteral("CDFILIAL_OLD"), item.CDFILIAL);
+            statement.setParam(QStringLiteral("NRVENDAREST_OLD"), item.NRVENDAREST);
+            statement.setParam(QStringLiteral("NRCOMANDA_OLD"), item.NRCOMANDA);
+        }
+    }
+
+    // An item with a share of no value goes back as it was; the rest of the split stands.
+    void putBack(const SplitItem& item)
+    {
+        if (m_origin == ShareOrigin::Positions)
+            m_module.setCancelaDivisaoItem(item.CDFILIAL, item.NRVENDAREST, item.NRCOMANDA,
+                                           item.NRPRODCOMVEN);
+        else
+            m_module.setCancelaDivisaoItemCMD(item.CDFILIAL, item.NRVENDAREST, item.NRCOMANDA,
+                                              item.NRPRODCOMVEN);
+    }
+
+    void raiseHeadCount()
+    {
+        Statement& update = m_module.acmUpdNrPesMesaVen;
+        update.setParam(QStringLiteral("CDFILIAL"), m_first.CDFILIAL);
+        update.setParam(QStringLiteral("NRVENDAREST"), m_first.NRVENDAREST);
+        update.setParam(QStringLiteral("NRCOMANDA"), m_first.NRCOMANDA);
+        update.execute();
+    }
+
+    TrdmDividirConta& m_module;
+    const ShareOrigin m_origin;
+    const QString m_originLabel;
+    MemoryTable& m_items;
+    MemoryTable& m_targets;
+    // The split draws its numbers straight from the generator, so a failure there is the
+    // database's own and ends the split like any other.
+    TdtmPimProxCodigo m_numbers;
+    SplitItem m_first;
+    int m_nextNumber = 0;
+    QString m_sequence;
+};
+
+QVariant split(ShareOrigin origin, const QVariant& items, const QVariant& targets,
+               const QString& originLabel)
+{
+    if (rdmDividirConta == nullptr)
+        return moduleNotStartedText();
+    TrdmDividirConta& module = *rdmDividirConta;
+    try {
+        SplitWalk walk(module, origin, originLabel);
+        walk.load(items, targets);
+        TransactionGuard transaction(module.adcDividirConta);
+        const QString refused = walk.write();
+        transaction.commit();
+        const SplitItem source = walk.sourceComanda();
+        return splitResult(
+            module.getItProdVend(source.CDFILIAL, source.NRVENDAREST, source.NRCOMANDA), refused);
+    } catch (const std::exception& error) {
+        return module.failureAnswer(error);
+    }
+}
+
+} // namespace
+
+QVariant setDividirConta(const QVariant& items, const QVariant& positions)
+{
+    return split(ShareOrigin::Positions, items, positions, QString());
+}
+
+QVariant setDividirContaCMD(const QVariant& items, const QVariant& targets,
+                            const QString& originLabel)
+{
+    return split(ShareOrigin::Comandas, items, targets, originLabel);
+}
+
+} // namespace dc
