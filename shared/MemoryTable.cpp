@@ -489,14 +489,15 @@ void MemoryTable::prior()
     }
 }
 
-bool MemoryTable::locate(const QString& field, const QString& text)
+bool MemoryTable::locate(const QString& field, const QString& text,
+                         Qt::CaseSensitivity sensitivity)
 {
     requireActive();
     const int column = requireField(field);
     finishPendingEdit();
     const FieldDef& def = m_fields.at(column);
     for (size_t i = 0; i < m_view.size(); ++i) {
-        if (cellText(def, m_view[i]->values.at(column)) == text) {
+        if (cellText(def, m_view[i]->values.at(column)).compare(text, sensitivity) == 0) {
             m_cursor = static_cast<int>(i);
             m_eof = m_bof = false;
             return true;

@@ -124,7 +124,8 @@ public:
     bool isEmpty() const { return m_view.empty(); }
     int recNo() const { return m_cursor + 1; } // 1-based, 0 when empty
     // Moves to the first visible row whose field text equals text; false leaves the cursor.
-    bool locate(const QString& field, const QString& text);
+    bool locate(const QString& field, const QString& text,
+                Qt::CaseSensitivity sensitivity = Qt::CaseSensitive);
 
     // ---- values of the current row (or of the row being edited) -------------------------
     // With no current row the value is null. Unknown field -> TableError.

@@ -29,4 +29,12 @@ private:
     QString m_text;
 };
 
+// The text a notice or an answer shows for any exception: a module error's own text, else
+// what the exception says.
+inline QString errorTextOf(const std::exception& error)
+{
+    const auto* moduleError = dynamic_cast<const ModuleError*>(&error);
+    return moduleError ? moduleError->text() : QString::fromUtf8(error.what());
+}
+
 } // namespace dc

@@ -38,9 +38,7 @@ QString ADOExceptionMessage(const std::exception& error, Connection* connection,
                             const QString& extra)
 {
     Q_UNUSED(extra)
-    const auto* moduleError = dynamic_cast<const ModuleError*>(&error);
-    const QString text = moduleError ? moduleError->text() : QString::fromUtf8(error.what());
-    return maskPasswords(text, connection);
+    return maskPasswords(errorTextOf(error), connection);
 }
 
 } // namespace dc

@@ -1,0 +1,7 @@
+#include "picker/PickerParameters.h"
+
+namespace dc {
+
+ParameterTableSource splitScreenParameters{[]() -> const MemoryTable* { return nullptr; }};
+
+} // namespace dc
