@@ -69,6 +69,9 @@ KeypadDialog::KeypadDialog(const QString& title, const QString& prompt,
     TouchButton* cancelKey = addKey(QStringLiteral("Cancelar"), QStringLiteral("cancel"));
     TouchButton* okKey = addKey(QStringLiteral("OK"), QStringLiteral("ok"));
     okKey->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    QFont okFont = okKey->font();
+    okFont.setPixelSize(22);
+    okKey->setFont(okFont);
     keys->addWidget(correctKey, 0, 3);
     keys->addWidget(cancelKey, 1, 3);
     keys->addWidget(okKey, 2, 3, 2, 1);

@@ -15,11 +15,14 @@ namespace {
 constexpr int answerButtonWidth = 120;
 constexpr int textWidth = 380;
 
-// The host's texts break lines with carriage returns, which a label does not honour.
+// The host's texts break lines with carriage returns, which a label does not honour; a break
+// closing a list would only leave a blank line above the buttons.
 QString withLineFeeds(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
     return text;
 }
 
@@ -44,7 +47,7 @@ MessageBoxWindow::MessageBoxWindow(Shape shape, const QString& heading, const QS
 {
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("picture"));
-    picture->setPixmap(style()->standardIcon(pictureOf(shape)).pixmap(QSize(40, 40)));
+    picture->setPixmap(style()->standardIcon(pictureOf(shape)).pixmap(QSize(32, 32)));
     picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     // Plain text: an error text from the database may hold "<" and must not turn into markup.

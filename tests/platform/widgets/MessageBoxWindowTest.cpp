@@ -122,7 +122,7 @@ TEST(MessageBoxWindow, ShowsTheTextAsWrittenWithItsCarriageReturnsAsLineBreaks)
                          "Não foi possível dividir:\r\r0001 - <Bebida>\r");
     auto* text = box.findChild<QLabel*>("text");
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->text(), "Não foi possível dividir:\n\n0001 - <Bebida>\n");
+    EXPECT_EQ(text->text(), "Não foi possível dividir:\n\n0001 - <Bebida>");
     EXPECT_EQ(text->textFormat(), Qt::PlainText);
 }
 
