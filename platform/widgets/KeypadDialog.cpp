@@ -57,13 +57,15 @@ KeypadDialog::KeypadDialog(const QString& title, const QString& prompt,
     // Laid out as a numeric keypad: 7-8-9 on top, 0 wide at the bottom, actions on the right.
     auto* keys = new QGridLayout;
     keys->setSpacing(8);
-    for (int digit = 1; digit <= 9; ++digit) {
-        const int row = 2 - (digit - 1) / 3;
-        const int column = (digit - 1) % 3;
-        keys->addWidget(addKey(QString::number(digit), QStringLiteral("digit%1").arg(digit)), row,
-                        column);
+    for (int digit = 0; digit <= 9; ++digit) {
+        const QChar character(QLatin1Char(static_cast<char>('0' + digit)));
+        TouchButton* key = addKey(character, QStringLiteral("digit%1").arg(digit));
+        connect(key, &TouchButton::clicked, this, [this, character] { typeDigit(character); });
+        if (digit == 0)
+            keys->addWidget(key, 3, 0, 1, 3);
+        else
+            keys->addWidget(key, 2 - (digit - 1) / 3, (digit - 1) % 3);
     }
-    keys->addWidget(addKey(QStringLiteral("0"), QStringLiteral("digit0")), 3, 0, 1, 3);
 
     TouchButton* correctKey = addKey(QStringLiteral("Corrige"), QStringLiteral("correct"));
     TouchButton* cancelKey = addKey(QStringLiteral("Cancelar"), QStringLiteral("cancel"));
@@ -77,11 +79,6 @@ KeypadDialog::KeypadDialog(const QString& title, const QString& prompt,
     keys->addWidget(okKey, 2, 3, 2, 1);
     bodyLayout()->addLayout(keys);
 
-    for (int digit = 0; digit <= 9; ++digit) {
-        auto* key = findChild<TouchButton*>(QStringLiteral("digit%1").arg(digit));
-        const QChar character(QLatin1Char(static_cast<char>('0' + digit)));
-        connect(key, &TouchButton::clicked, this, [this, character] { typeDigit(character); });
-    }
     connect(correctKey, &TouchButton::clicked, this, &KeypadDialog::correct);
     connect(cancelKey, &TouchButton::clicked, this, &QDialog::reject);
     connect(okKey, &TouchButton::clicked, this, &KeypadDialog::confirm);
