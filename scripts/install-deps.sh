@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the demo need.
+# Installs the Debian 12 packages the build, the tests and the demo need; qt6-base-dev brings
+# Qt Widgets (libqt6widgets6), and xvfb, xdotool and imagemagick drive and capture a real window.
 # Only missing packages are installed; apt-get update runs first when any is missing.
 set -euo pipefail
 
@@ -9,6 +10,7 @@ packages=(
     libsqlite3-dev unixodbc tdsodbc
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core
+    xvfb xdotool imagemagick
 )
 
 missing=()
