@@ -1,0 +1,157 @@
+#pragma once
+
+#include "platform/hostlib/Messages.h"
+#include "screen/GridCells.h"
+#include "shared/MemoryTable.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+namespace dc {
+
+// The split-bill screen's logic: its tables, counters and scalar fields, what the window
+// shows (enabled buttons, where the position panel is) and every event handler. No widget
+// lives here; the window in screen/window draws this state, redraws on changed(), and
+// forwards each event through runEvent().
+class TfrmDividirConta : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmDividirConta(QObject* parent = nullptr);
+    ~TfrmDividirConta() override;
+
+    // ---- scalar fields, in declaration order -------------------------------------------
+    qint32 nrProdMarcados = 0; // marks counted by the item events, never recounted
+    qint32 nrPosMarcadas = 0;  // the same for positions
+    QString cdProdConsum;      // from the parameters file; no screen rule uses it
+    QString cdProdConsuf;      // from the parameters file; no screen rule uses it
+    QString cdProdCouver;      // the couvert product, never marked
+    QString dsComanda;         // label of the comanda being split
+    QString idModoDivisao;     // "1" into comandas, "2" among positions
+    QString cdFilial;
+    QString cdLoja;
+
+    // ---- tables ------------------------------------------------------------------------
+    MemoryTable cdsItProdVend;    // the comanda's items, by NRPRODCOMVEN, IDCHECK the mark
+    MemoryTable cdsItProdVendAux; // staging: the host's packet, copies during a confirm
+    MemoryTable cdsPosicao;       // the table's positions, by NRLUGARMESA, IDCHECK the mark
+    MemoryTable cdsParametrosPim; // the parameters file as loaded
+    MemoryTable cdsComandas;      // target comandas of a split into comandas
+
+    TMessages msgPadrao;
+
+    // ---- start-up and closing ----------------------------------------------------------
+    // Connects the service, reads the parameters file, loads the host's items with every
+    // mark cleared and builds the positions. Throws on failure (the entry reports it).
+    void InicializaForm(const QVariant& items, const QString& comandas, const QString& modoDivisao);
+    void FormClose();    // the window's close event
+    void sbtSairClick(); // asks the window to close (closeRequested)
+    bool isCloseRequested() const { return m_closeRequested; }
+
+    // ---- what the window shows ---------------------------------------------------------
+    bool sbtPosicaoEnabled() const { return m_posicaoEnabled; }
+    bool sbtComandaEnabled() const { return m_comandaEnabled; }
+    bool sbtCancelarEnabled() const { return m_cancelarEnabled; }
+    bool sbtConfirmarEnabled() const { return m_confirmarEnabled; }
+    QPoint panPosicaoPos() const { return m_panPosicaoPos; }
+    bool isPositionPanelShown() const;
+
+    // ---- events ------------------------------------------------------------------------
+    // Runs one event handler for the window. An operation stop ends it silently; any other
+    // error ends it with its text shown as a notice, and the screen stays as the handler
+    // left it, open. Nothing escapes into the window's event loop. Emits changed() after
+    // every event. Returns true when the handler ran to its end.
+    bool runEvent(const std::function<void()>& handler);
+    bool runEvent(void (TfrmDividirConta::*handler)())
+    {
+        return runEvent([this, handler] { (this->*handler)(); });
+    }
+
+    // Item grid.
+    void dbgProdutoDblClick();
+    // Space (key code 32) acts as a double-click; answers whether the key was used, other
+    // keys keep the grid's own behaviour.
+    bool dbgProdutoKeyDown(int key);
+    void dbgProdutoTitleClick(const QString& field);
+    void cdsItProdVendCalcFields(CalcRow& row) const;
+    void sbtPrimeiroClick();
+    void sbtAnteriorClick();
+    void sbtProximoClick();
+    void sbtUltimoClick();
+
+    // Position grid and panel.
+    void dbgPosicaoDblClick();
+    bool dbgPosicaoKeyDown(int key);
+    void dbgPosicaoTitleClick(const QString& field);
+    void sbtPrimeiroPosClick();
+    void sbtAnteriorPosClick();
+    void sbtProximoPosClick();
+    void sbtUltimoPosClick();
+    void sbtPosicaoClick();
+    void sbtConfirmarPosClick();
+    void sbtSairPosClick();
+
+    // Split, undo and choosing comandas.
+    void sbtConfirmarClick();
+    void sbtCancelarClick();
+    void sbtComandaClick();
+
+    // ---- cell drawing ------------------------------------------------------------------
+    // The picture of the mark column for a visible row, or nothing when the cell keeps the
+    // grid's default drawing (another column, or an empty table).
+    std::optional<MarkPicture> dbgProdutoDrawColumnCell(int row, const QString& field) const;
+    std::optional<MarkPicture> dbgPosicaoDrawColumnCell(int row, const QString& field) const;
+    // The text of a visible row's cell in the item or position grid.
+    QString itemCellText(int row, const GridColumn& column) const;
+    QString positionCellText(int row, const GridColumn& column) const;
+
+    // The grid's selection moved: the table's cursor follows (no event, nothing refused).
+    void setItemCursor(int row);
+    void setPositionCursor(int row);
+
+    // ---- rules shared by the handlers --------------------------------------------------
+    bool isItemMarkable() const; // the current item
+    // Enables the undo button exactly when some item is a share made by a split.
+    void refreshUndoButton();
+
+Q_SIGNALS:
+    // Something the window draws changed: enabled buttons, the panel, a cursor.
+    void changed();
+    void closeRequested();
+
+private:
+    void notice(const QString& key) const;
+    bool question(const QString& key) const;
+    void showErrorNotice(const QString& text) const;
+    bool anyItemMarked() const;
+    void confirmPositions();
+    void confirmComandas();
+    void extendMarksToPromotions(); // OperationStop when the operator says no
+    void sendSplit();
+    void setPanelPosition(QPoint position);
+    void setButtons(bool posicao, bool comanda, bool cancelar, bool confirmar);
+    void abandonPendingEdits();
+
+    bool m_posicaoEnabled = false;
+    bool m_comandaEnabled = false;
+    bool m_cancelarEnabled = false;
+    bool m_confirmarEnabled = true;
+    QPoint m_panPosicaoPos;
+    bool m_closeRequested = false;
+};
+
+// The screen of the call in progress, or none.
+extern TfrmDividirConta* frmDividirConta;
+// The screen of this call has been built and started.
+extern bool boCriado;
+
+// The unit's start-up at package load: clears boCriado (once, however often it is entered).
+void startScreenUnit();
+
+} // namespace dc
