@@ -1,7 +1,11 @@
 #include "picker/PickerParameters.h"
 
+#include "screen/TfrmDividirConta.h"
+
 namespace dc {
 
-ParameterTableSource splitScreenParameters{[]() -> const MemoryTable* { return nullptr; }};
+ParameterTableSource splitScreenParameters{[]() -> const MemoryTable* {
+    return frmDividirConta != nullptr ? &frmDividirConta->cdsParametrosPim : nullptr;
+}};
 
 } // namespace dc

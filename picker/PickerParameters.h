@@ -7,7 +7,8 @@ namespace dc {
 class MemoryTable;
 
 // Where the picker finds the split-bill screen's parameter table (branch and store): the
-// screen's unit points it at its table; nullptr while there is none.
+// open screen's cdsParametrosPim, or nullptr while no screen is open. Tests point it at a
+// table of their own.
 using ParameterTableSource = HostHook<const MemoryTable*()>;
 extern ParameterTableSource splitScreenParameters;
 
