@@ -4,7 +4,7 @@
 
 namespace dc {
 
-ParameterTableSource splitScreenParameters{[]() -> const MemoryTable* {
+constinit ParameterTableSource splitScreenParameters{[]() -> const MemoryTable* {
     return frmDividirConta != nullptr ? &frmDividirConta->cdsParametrosPim : nullptr;
 }};
 

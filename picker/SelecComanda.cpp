@@ -8,7 +8,7 @@
 namespace dc {
 
 TfrmSelecComanda* frmSelecComanda = nullptr;
-PickerWindowHook showPickerModal{[](TfrmSelecComanda&) {}};
+constinit PickerWindowHook showPickerModal{[](TfrmSelecComanda&) {}};
 
 QVariant SelecComanda(const QString& label)
 {

@@ -4,7 +4,7 @@
 
 namespace dc {
 
-ScreenCursorHook screenCursorHook{[](ScreenCursor) {}};
-ShowModalHook showModalHook{[](TfrmDividirConta& screen) { screen.FormClose(); }};
+constinit ScreenCursorHook screenCursorHook{[](ScreenCursor) {}};
+constinit ShowModalHook showModalHook{[](TfrmDividirConta& screen) { screen.FormClose(); }};
 
 } // namespace dc

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace dc {
@@ -10,32 +11,36 @@ template <typename Signature> class HostHook;
 // One part of the host that a host program or a test replaces: a fallback that works with
 // no host at all, a function the host installs for the rest of the process, and scoped
 // replacements that always give back what was there before, even when a test fails.
+// A hook is constant-initialized (declare it constinit), so a library's load-time start-up
+// may install into it whatever order the loader initializes the library's files in.
 // Everything runs on the user-interface thread, so a hook needs no lock.
 template <typename R, typename... Args> class HostHook<R(Args...)>
 {
 public:
     using Function = std::function<R(Args...)>;
+    using Fallback = R (*)(Args...);
 
-    explicit HostHook(Function fallback) : m_fallback(std::move(fallback)) {}
+    constexpr explicit HostHook(Fallback fallback) : m_fallback(fallback) {}
     HostHook(const HostHook&) = delete;
     HostHook& operator=(const HostHook&) = delete;
 
     R operator()(Args... args) const
     {
-        const Function& current = m_current ? m_current : m_fallback;
-        return current(std::forward<Args>(args)...);
+        if (m_current)
+            return (*m_current)(std::forward<Args>(args)...);
+        return m_fallback(std::forward<Args>(args)...);
     }
 
     // For the rest of the process; an empty function brings the fallback back.
-    void install(Function function) { m_current = std::move(function); }
-    bool isReplaced() const { return static_cast<bool>(m_current); }
+    void install(Function function) { m_current = wrap(std::move(function)); }
+    bool isReplaced() const { return m_current != nullptr; }
 
     // Replaces the hook until the object leaves its scope.
     class [[nodiscard]] Scoped
     {
     public:
         Scoped(HostHook& hook, Function function)
-            : m_hook(hook), m_previous(std::exchange(hook.m_current, std::move(function)))
+            : m_hook(hook), m_previous(std::exchange(hook.m_current, wrap(std::move(function))))
         {}
         ~Scoped() { m_hook.m_current = std::move(m_previous); }
         Scoped(const Scoped&) = delete;
@@ -43,12 +48,17 @@ public:
 
     private:
         HostHook& m_hook;
-        Function m_previous;
+        std::unique_ptr<Function> m_previous;
     };
 
 private:
-    Function m_fallback;
-    Function m_current;
+    static std::unique_ptr<Function> wrap(Function function)
+    {
+        return function ? std::make_unique<Function>(std::move(function)) : nullptr;
+    }
+
+    Fallback m_fallback;
+    std::unique_ptr<Function> m_current;
 };
 
 } // namespace dc

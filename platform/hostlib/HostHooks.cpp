@@ -6,9 +6,9 @@
 namespace dc {
 
 // messageHook is defined beside Mensagem, whose fallback it holds.
-KeypadHook TecladoNumerico{cancelledKeypad};
-ProgramPathHook programPathHook{processFilePath};
-ConnectionStringHook connectionStringHook{connectionStringFromSettings};
-ComandaPickerHook comandaPickerHook{[](const QString&) { return QVariant(); }};
+constinit KeypadHook TecladoNumerico{cancelledKeypad};
+constinit ProgramPathHook programPathHook{processFilePath};
+constinit ConnectionStringHook connectionStringHook{connectionStringFromSettings};
+constinit ComandaPickerHook comandaPickerHook{[](const QString&) { return QVariant(); }};
 
 } // namespace dc

@@ -27,7 +27,7 @@ MessageHook::Function forwardingTo(MessageService* service)
 
 } // namespace
 
-MessageHook messageHook{showOnStandardError};
+constinit MessageHook messageHook{showOnStandardError};
 
 void setMessageService(MessageService* service)
 {
