@@ -2,6 +2,7 @@
 
 #include "db/SaleSchema.h"
 #include "host/DemoListing.h"
+#include "host/HandRequest.h"
 #include "host/JsonAnswer.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/SqlDialect.h"
@@ -49,10 +50,11 @@ struct Invocation
     }
 };
 
-const QStringList ValueOptions = {QStringLiteral("db"),        QStringLiteral("connection"),
-                                  QStringLiteral("dialect"),   QStringLiteral("items"),
-                                  QStringLiteral("positions"), QStringLiteral("targets"),
-                                  QStringLiteral("label"),     QStringLiteral("mode")};
+const QStringList ValueOptions = {
+    QStringLiteral("db"),    QStringLiteral("connection"), QStringLiteral("dialect"),
+    QStringLiteral("items"), QStringLiteral("positions"),  QStringLiteral("targets"),
+    QStringLiteral("label"), QStringLiteral("mode"),       QStringLiteral("mark"),
+    QStringLiteral("to"),    QStringLiteral("people"),     QStringLiteral("store")};
 const QStringList FlagOptions = {QStringLiteral("force")};
 
 Invocation parseWords(const QStringList& arguments)
@@ -155,6 +157,34 @@ QVariant packetArgument(const QString& path)
     }
 }
 
+// A comma-separated option: its non-empty words.
+QStringList listOption(const Invocation& call, const QString& name)
+{
+    QStringList words;
+    for (const QString& word : call.required(name).split(QLatin1Char(',')))
+        if (!word.trimmed().isEmpty())
+            words << word.trimmed();
+    if (words.isEmpty())
+        throw UsageError(QStringLiteral("%1: --%2 não lista nada").arg(call.command, name));
+    return words;
+}
+
+QStringList markOption(const Invocation& call)
+{
+    return listOption(call, QStringLiteral("mark"));
+}
+
+// The number of people of an even split: a whole number of at least 2, as the screen asks.
+int peopleOption(const Invocation& call)
+{
+    bool ok = false;
+    const int people = call.required(QStringLiteral("people")).toInt(&ok);
+    if (!ok || people < 2)
+        throw UsageError(QStringLiteral("--people: a quantidade de pessoas deve ser um número "
+                                        "inteiro maior que 1"));
+    return people;
+}
+
 // One line on standard error for every error answer, so scripts can log it.
 void reportError(QTextStream& err, const QString& text)
 {
@@ -255,6 +285,16 @@ int runCommand(const Invocation& call, QTextStream& out, QTextStream& err)
         connectModule(call);
         return printAnswer(out, err, Vd_ComandaOrigem(p[0], p[1]));
     }
+    if (c == QLatin1String("split-positions") && call.options.contains(QStringLiteral("mark"))) {
+        expectPositional(call, 3,
+                         QStringLiteral("--db PATH CDFILIAL NRVENDAREST NRCOMANDA --mark ITENS "
+                                        "--to POSIÇÕES"));
+        const QStringList positions = listOption(call, QStringLiteral("to"));
+        connectModule(call);
+        return printAnswer(out, err,
+                           setDividirConta(markedComandaItems(p[0], p[1], p[2], markOption(call)),
+                                           chosenPositions(positions)));
+    }
     if (c == QLatin1String("split-positions")) {
         expectPositional(call, 0,
                          QStringLiteral("--db PATH --items ITEMS.json --positions POSITIONS.json"));
@@ -262,6 +302,25 @@ int runCommand(const Invocation& call, QTextStream& out, QTextStream& err)
         const QVariant positions = packetArgument(call.required(QStringLiteral("positions")));
         connectModule(call);
         return printAnswer(out, err, setDividirConta(items, positions));
+    }
+    if (c == QLatin1String("split-comandas") && call.options.contains(QStringLiteral("mark"))) {
+        expectPositional(call, 3,
+                         QStringLiteral("--db PATH CDFILIAL NRVENDAREST NRCOMANDA --mark ITENS "
+                                        "--label DSCOMANDA (--to COMANDAS --store CDLOJA | "
+                                        "--people N)"));
+        const QString label = call.required(QStringLiteral("label"));
+        const bool byPeople = call.options.contains(QStringLiteral("people"));
+        if (byPeople == call.options.contains(QStringLiteral("to")))
+            throw UsageError(QStringLiteral("split-comandas: use --to ou --people"));
+        const int people = byPeople ? peopleOption(call) : 0;
+        const QStringList labels =
+            byPeople ? QStringList() : listOption(call, QStringLiteral("to"));
+        const QString store = byPeople ? QString() : call.required(QStringLiteral("store"));
+        connectModule(call);
+        const QVariant items = markedComandaItems(p[0], p[1], p[2], markOption(call));
+        const QVariant targets = byPeople ? peopleTargets(p[0], p[1], p[2], label, people)
+                                          : pickedComandas(p[0], store, labels, label);
+        return printAnswer(out, err, setDividirContaCMD(items, targets, label));
     }
     if (c == QLatin1String("split-comandas")) {
         expectPositional(
@@ -312,7 +371,11 @@ QString commandLineUsage()
         "  is-origin --db PATH CDFILIAL NRCOMANDA\n"
         "  statements [--dialect mssql|sqlite]\n"
         "  split-positions --db PATH --items ITEMS.json --positions POSITIONS.json\n"
+        "  split-positions --db PATH CDFILIAL NRVENDAREST NRCOMANDA --mark 000001,000002 "
+        "--to 01,02\n"
         "  split-comandas --db PATH --items ITEMS.json --targets TARGETS.json --label DSCOMANDA\n"
+        "  split-comandas --db PATH CDFILIAL NRVENDAREST NRCOMANDA --mark ITENS --label DSCOMANDA\n"
+        "                 (--to COMANDA,COMANDA --store CDLOJA | --people N)\n"
         "  undo --db PATH --mode positions|comandas CDFILIAL NRVENDAREST NRCOMANDA\n"
         "Em lugar de --db PATH, --connection \"Provider=...;Data Source=...\".\n"
         "Arquivos de pacote: JSON {\"fields\":[...],\"rows\":[...]}; '-' lê a entrada padrão.\n");
@@ -335,8 +398,9 @@ int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         out << jsonText(text) << '\n';
         reportError(err, text);
         return ExitErrorAnswer;
-    } catch (const DatabaseError& error) {
-        // The database could not be reached or prepared: no service answer exists.
+    } catch (const ModuleError& error) {
+        // The database could not be reached, or a request typed by hand was refused before
+        // the service was asked: answered like a service error text.
         out << jsonText(error.text()) << '\n';
         reportError(err, error.text());
         return ExitErrorAnswer;

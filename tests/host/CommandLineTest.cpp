@@ -210,6 +210,55 @@ TEST_F(CommandLine, SplitIntoComandasNamesTheOrigin)
     EXPECT_EQ(run({"is-origin", "--db", db, "0001", "0000000101"}).json(), false);
 }
 
+TEST_F(CommandLine, RequestsTypedByHandSplitAsTheScreenWould)
+{
+    const QStringList comanda{"--db", db, "0001", "0000000001", "0000000101"};
+    const CliRun positions = run(QStringList{"split-positions"} + comanda +
+                                 QStringList{"--mark", "1,2", "--to", "01,02"});
+    ASSERT_EQ(positions.code, 0) << positions.err.toStdString();
+    EXPECT_EQ(positions.json().toArray().at(1), "");
+    EXPECT_EQ(run(QStringList{"undo", "--mode", "positions"} + comanda).code, 0);
+
+    // Three people: three shares of item 1 in the comanda itself.
+    const CliRun people =
+        run(QStringList{"split-comandas"} + comanda +
+            QStringList{"--mark", "000001", "--label", "0000000012", "--people", "3"});
+    ASSERT_EQ(people.code, 0) << people.err.toStdString();
+    EXPECT_EQ(run(QStringList{"undo", "--mode", "comandas"} + comanda).code, 0);
+
+    // Labels looked up as the picker does, the main comanda last.
+    const CliRun picked = run(
+        QStringList{"split-comandas"} + comanda +
+        QStringList{"--mark", "000001", "--label", "0000000012", "--to", "21", "--store", "01"});
+    ASSERT_EQ(picked.code, 0) << picked.err.toStdString();
+    EXPECT_EQ(run({"is-origin", "--db", db, "0001", "0000000101"}).json(), true);
+
+    struct Refusal
+    {
+        QStringList words;
+        int code;
+        const char* text;
+    };
+    const Refusal refusals[] = {
+        {{"--mark", "000099", "--label", "0000000012", "--people", "2"}, 1, "não está na comanda"},
+        {{"--mark", "000002", "--label", "0000000012", "--to", "77", "--store", "01"},
+         1,
+         "Comanda 0000000077 não cadastrada"},
+        {{"--mark", "000002", "--label", "0000000012", "--to", "12", "--store", "01"},
+         1,
+         "já selecionada"},
+        {{"--mark", "000002", "--label", "0000000012", "--people", "1"}, 2, "maior que 1"},
+        {{"--mark", "000002", "--label", "0000000012", "--people", "x"}, 2, "maior que 1"},
+        {{"--mark", "000002", "--label", "0000000012"}, 2, "use --to ou --people"},
+    };
+    for (const Refusal& refusal : refusals) {
+        const CliRun answer = run(QStringList{"split-comandas"} + comanda + refusal.words);
+        EXPECT_EQ(answer.code, refusal.code) << refusal.text;
+        EXPECT_TRUE(answer.err.contains(QString::fromUtf8(refusal.text)))
+            << answer.err.toStdString();
+    }
+}
+
 TEST_F(CommandLine, ErrorAnswersExitOneAndUsageErrorsExitTwo)
 {
     const QString items = markedItemsFile({});
