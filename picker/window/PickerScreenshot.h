@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace dc {
+
+// Draws the picker on the demo restaurant (branch 0001, store 01; the service's data module
+// connected to the demo database) into folder/picker.png: the main comanda 0000000012 with
+// 0000000013 added, and 21 being keyed in. Prints the file's path; a failure goes to stderr.
+void savePickerScreenshot(const QString& folder);
+
+} // namespace dc
