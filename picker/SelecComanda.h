@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/hostlib/HostHook.h"
+#include "shared/DividirContaExport.h"
 
 #include <QString>
 #include <QVariant>
@@ -10,7 +11,7 @@ namespace dc {
 class TfrmSelecComanda;
 
 // The picker of this call; exists only while SelecComanda runs.
-extern TfrmSelecComanda* frmSelecComanda;
+extern DIVIDIRCONTA_EXPORT TfrmSelecComanda* frmSelecComanda;
 
 // Lets the operator choose the comandas that share a split, the main comanda (`label`) first
 // on the list. Answers the chosen comandas as a data packet (main comanda included), or null

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/DividirContaExport.h"
+
 #include <QVariant>
 
 namespace dc {
@@ -12,6 +14,6 @@ namespace dc {
 //              further elements are ignored.
 // Answers true when the screen was shown and closed, false when an error stopped the call;
 // the error's text has then been shown as a notice.
-bool DividirConta(const QVariant& items, const QVariant& arguments);
+DIVIDIRCONTA_EXPORT bool DividirConta(const QVariant& items, const QVariant& arguments);
 
 } // namespace dc

@@ -2,6 +2,7 @@
 
 #include "platform/hostlib/Messages.h"
 #include "screen/GridCells.h"
+#include "shared/DividirContaExport.h"
 #include "shared/MemoryTable.h"
 
 #include <QObject>
@@ -147,9 +148,9 @@ private:
 };
 
 // The screen of the call in progress, or none.
-extern TfrmDividirConta* frmDividirConta;
+extern DIVIDIRCONTA_EXPORT TfrmDividirConta* frmDividirConta;
 // The screen of this call has been built and started.
-extern bool boCriado;
+extern DIVIDIRCONTA_EXPORT bool boCriado;
 
 // The unit's start-up at package load: clears boCriado (once, however often it is entered).
 void startScreenUnit();

@@ -6,6 +6,7 @@
 #include "service/Lookups.h"
 #include "service/QueryParams.h"
 #include "service/QueryProvider.h"
+#include "shared/DividirContaExport.h"
 #include "shared/MemoryTable.h"
 
 #include <QString>
@@ -116,7 +117,7 @@ private:
 };
 
 // The one instance of the process; empty until the screen's start-up creates it.
-extern TrdmDividirConta* rdmDividirConta;
+extern DIVIDIRCONTA_EXPORT TrdmDividirConta* rdmDividirConta;
 
 // Creates rdmDividirConta when it is empty and returns it.
 TrdmDividirConta& ensureDataModule();

@@ -1,0 +1,88 @@
+#include "package/PackageUnits.h"
+
+#include "picker/window/PickerWindow.h"
+#include "platform/hostlib/HostHooks.h"
+#include "screen/TfrmDividirConta.h"
+#include "screen/window/ScreenWindow.h"
+#include "service/DataModule.h"
+
+#include <QLoggingCategory>
+
+#include <array>
+#include <functional>
+
+namespace dc {
+
+namespace {
+
+Q_LOGGING_CATEGORY(unitLog, "dividirconta.units")
+
+struct Unit
+{
+    const char* name;
+    std::function<void()> startUp;
+    std::function<void()> shutDown;
+    bool started = false;
+};
+
+// Pkg_Vok00110 puts the real windows behind the host hooks; the screen unit clears boCriado;
+// the service unit leaves rdmDividirConta empty until the first call creates it.
+std::array<Unit, 4>& units()
+{
+    static std::array<Unit, 4> list{{
+        {"Pkg_Vok00110",
+         [] {
+             installPlatformWindows();
+             installPickerWindow();
+             installScreenWindow();
+         },
+         [] {
+             uninstallScreenWindow();
+             uninstallPickerWindow();
+             uninstallPlatformWindows();
+         }},
+        {"Cli_Vok00111", [] {}, [] {}},
+        {"Cli_Vok00110", [] { startScreenUnit(); }, [] {}},
+        {"Srv_Vok00110", [] {}, [] { resetDataModule(); }},
+    }};
+    return list;
+}
+
+QStringList& trace()
+{
+    static QStringList ran;
+    return ran;
+}
+
+} // namespace
+
+void startPackageUnits()
+{
+    for (Unit& unit : units()) {
+        if (unit.started)
+            continue;
+        unit.started = true;
+        unit.startUp();
+        trace() << QStringLiteral("start %1").arg(QLatin1String(unit.name));
+        qCInfo(unitLog, "start %s", unit.name);
+    }
+}
+
+void stopPackageUnits()
+{
+    for (auto unit = units().rbegin(); unit != units().rend(); ++unit) {
+        if (!unit->started)
+            continue;
+        unit->started = false;
+        unit->shutDown();
+        trace() << QStringLiteral("stop %1").arg(QLatin1String(unit->name));
+        qCInfo(unitLog, "stop %s", unit->name);
+    }
+}
+
+QStringList startedUnits()
+{
+    return trace();
+}
+
+} // namespace dc
