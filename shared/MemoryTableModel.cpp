@@ -1,6 +1,6 @@
 #include "MemoryTableModel.h"
 
-#include "platform/hostlib/Decimal.h"
+#include "platform/values/Decimal.h"
 
 namespace dc {
 

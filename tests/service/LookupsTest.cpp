@@ -1,5 +1,6 @@
 #include "service/Lookups.h"
 
+#include "SplitTestData.h"
 #include "db/SaleSchema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FaultInjection.h"
@@ -8,7 +9,6 @@
 #include "service/ServiceErrors.h"
 #include "shared/DataPacket.h"
 #include "shared/RowLayouts.h"
-#include "tests/service/SplitTestData.h"
 
 #include <QByteArray>
 

@@ -4,7 +4,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/hostlib/ErrorMessage.h"
 #include "platform/hostlib/MessageService.h"
-#include "platform/hostlib/RecordingMessageService.h"
+#include "tests/support/RecordingMessageService.h"
 
 #include <QVariantList>
 
