@@ -66,7 +66,7 @@ TEST_F(Lookups, ProgramNameChoosesTheConnectionKey)
 {
     const ConnectionSettingsScope restore;
     auto makeDatabase = [this](const QString& name, bool marked) {
-        const QString file = folder.filePath(name);
+        const QString file = filePath(name);
         Connection creator;
         creator.setConnectionString("Provider=SQLite;Data Source=" + file);
         creator.open();

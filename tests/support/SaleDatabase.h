@@ -1,10 +1,11 @@
 #pragma once
 
+#include "tests/support/ItemRows.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/TemporaryDatabase.h"
 
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -17,9 +18,9 @@ class TrdmDividirConta;
 
 namespace dc::test {
 
-// A fresh SQLite sale database in a temporary folder, with the service's data module
-// connected to it the way a host connects it (connection string from the environment).
-class SaleDatabaseTest : public ::testing::Test
+// The temporary database with the sale tables and the service's data module connected to
+// it the way a host connects it (connection string from the environment).
+class SaleDatabaseTest : public TemporaryDatabaseTest
 {
 protected:
     void SetUp() override;
@@ -28,7 +29,6 @@ protected:
     // Rebuilds the data module on this test's file, as a new process would.
     TrdmDividirConta& module();
     Connection& connection();
-    QString path() const;
 
     // Runs statements as they stand, for arranging rows.
     void exec(const QString& sql);
@@ -39,24 +39,9 @@ protected:
     // The rows of one query as text lines ("a|b|c"), in the query's order.
     QStringList rows(const QString& sql);
     QString scalar(const QString& sql);
-
-    QTemporaryDir folder;
 };
 
-// Builds request packets in the layouts the screen sends.
-struct ItemSpec
-{
-    QString number;
-    double quantity = 1;
-    double price = 0;
-    double discount = 0;
-    double surcharge = 0;
-    QString position = QStringLiteral("01");
-    QString product = QStringLiteral("0000000001");
-};
-
-// Inserts one ordinary item row (IDDIVIDECONTA "N") into a comanda.
-QString itemInsert(const QString& sale, const QString& comanda, const ItemSpec& item);
+// Request packets in the layouts the screen sends.
 
 // The comanda's items as delivered by the items lookup, with IDCHECK "S" on the given numbers.
 QVariant markedItems(TrdmDividirConta& module, const QString& filial, const QString& sale,
