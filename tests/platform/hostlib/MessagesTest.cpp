@@ -154,5 +154,15 @@ TEST(ADOExceptionMessage, GivesTheErrorTextWithoutPasswords)
     EXPECT_EQ(fromDriver, QStringLiteral("login for pdv with *** refused"));
 }
 
+TEST(ADOExceptionMessage, AShortPasswordNeverGarblesTheDigitsOfAMessage)
+{
+    Connection connection;
+    connection.setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Data Source=srv;Pwd=00"));
+    const DatabaseError error(
+        QStringLiteral("Comanda 1002 recusada pelo servidor (Provider=SQLOLEDB.1;Pwd=00)"));
+    EXPECT_EQ(ADOExceptionMessage(error, &connection, {}),
+              QStringLiteral("Comanda 1002 recusada pelo servidor (Provider=SQLOLEDB.1;Pwd=***)"));
+}
+
 } // namespace
 } // namespace dc
