@@ -514,41 +514,33 @@ QString MemoryTable::asString(int field) const
     return cellText(m_fields.at(field), v);
 }
 
-// Null and blank text read as 0; flags and dates are no numbers.
-bool MemoryTable::readsAsZero(const FieldDef& field, const QVariant& value)
+// Null and blank text read as 0; flags and dates are no numbers; text must spell a number.
+template <typename Number>
+Number MemoryTable::numberAt(int field, NumberReading<Number> read, const QString& kind) const
 {
-    if (isNullValue(value))
-        return true;
-    return (field.type == FieldType::String || field.type == FieldType::Memo) &&
-           value.toString().trimmed().isEmpty();
+    const QVariant v = value(field);
+    const FieldDef& def = m_fields.at(field);
+    if (isNullValue(v))
+        return 0;
+    const bool isText = def.type == FieldType::String || def.type == FieldType::Memo;
+    if (isText && v.toString().trimmed().isEmpty())
+        return 0;
+    if (def.type != FieldType::Boolean && def.type != FieldType::DateTime) {
+        if (const std::optional<Number> number = read(v, Strictness::Textual))
+            return *number;
+    }
+    fail(
+        QStringLiteral("o campo %1 contém %2, que não é %3").arg(def.name, cellText(def, v), kind));
 }
 
 double MemoryTable::asFloat(int field) const
 {
-    const QVariant v = value(field);
-    const FieldDef& def = m_fields.at(field);
-    if (readsAsZero(def, v))
-        return 0.0;
-    if (def.type != FieldType::Boolean && def.type != FieldType::DateTime) {
-        if (const auto number = readFloat(v, Strictness::Textual))
-            return *number;
-    }
-    fail(QStringLiteral("o campo %1 contém %2, que não é um número")
-             .arg(def.name, cellText(def, v)));
+    return numberAt<double>(field, readFloat, QStringLiteral("um número"));
 }
 
 qint64 MemoryTable::asInteger(int field) const
 {
-    const QVariant v = value(field);
-    const FieldDef& def = m_fields.at(field);
-    if (readsAsZero(def, v))
-        return 0;
-    if (def.type != FieldType::Boolean && def.type != FieldType::DateTime) {
-        if (const auto number = readInteger(v, Strictness::Textual))
-            return *number;
-    }
-    fail(QStringLiteral("o campo %1 contém %2, que não é um número inteiro")
-             .arg(def.name, cellText(def, v)));
+    return numberAt<qint64>(field, readInteger, QStringLiteral("um número inteiro"));
 }
 
 QVariant MemoryTable::visibleValue(int row, int field) const

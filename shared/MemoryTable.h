@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -192,7 +193,10 @@ private:
 
     friend class CalcRow;
 
-    static bool readsAsZero(const FieldDef& field, const QVariant& value);
+    template <typename Number>
+    using NumberReading = std::optional<Number> (*)(const QVariant&, Strictness);
+    template <typename Number>
+    Number numberAt(int field, NumberReading<Number> read, const QString& kind) const;
     QString failureText(const QString& text) const;
     [[noreturn]] void fail(const QString& text) const;
     int requireField(const QString& name) const;
