@@ -13,7 +13,7 @@ function(add_dc_test)
         PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
 endfunction()
 
-# dc_expose_include_root(<target> <folder>): every library calls this once for its own folder.
+# Every library, right after add_library: dc_expose_include_root(<target> <its folder>).
 # The target hands on a root of its own under the build tree holding one link, <folder> ->
 # the source folder, so "#include "<folder>/X.h"" compiles only where the target is linked:
 # an include against the dependency direction fails to build.
