@@ -1,8 +1,8 @@
 // Split and undo of the service against the same statement sequence through the raw SQLite
 // API, on a small sale database and on one with a million unrelated item rows.
 
-#include "bench/RawSplit.h"
-#include "bench/SaleFixture.h"
+#include "RawSplit.h"
+#include "SaleFixture.h"
 #include "platform/hostlib/HostHooks.h"
 #include "service/DataModule.h"
 #include "service/Split.h"

@@ -1,7 +1,8 @@
-#include "bench/RawSplit.h"
+#include "RawSplit.h"
 
 #include "platform/db/SqlDialect.h"
 #include "platform/hostlib/Numbers.h"
+#include "platform/values/Decimal.h"
 #include "service/SplitSupport.h"
 #include "service/StatementCatalogue.h"
 #include "service/Undo.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bench/SaleFixture.h"
+#include "SaleFixture.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "bench/SaleFixture.h"
+#include "SaleFixture.h"
 
 #include "db/SaleSchema.h"
 #include "platform/db/Connection.h"

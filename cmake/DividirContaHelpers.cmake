@@ -18,3 +18,52 @@ function(add_dc_test)
         DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
 endfunction()
+
+# Every library, right after add_library: dc_expose_include_root(<target> <its folder>).
+# The target hands on a root of its own under the build tree holding one link, <folder> ->
+# the source folder, so "#include "<folder>/X.h"" compiles only where the target is linked:
+# an include against the dependency direction fails to build.
+function(dc_expose_include_root target folder)
+    set(root "${CMAKE_BINARY_DIR}/include/${target}")
+    get_filename_component(parent "${root}/${folder}" DIRECTORY)
+    file(MAKE_DIRECTORY "${parent}")
+    file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${folder}" "${root}/${folder}" SYMBOLIC)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+        target_include_directories(${target} INTERFACE "${root}")
+    else()
+        target_include_directories(${target} PUBLIC "${root}")
+    endif()
+endfunction()
+
+# dc_allow_only_links(<target> <allowed>...): fails configuration when <target> links anything
+# else. Checked once every folder has been read, so a link added anywhere later counts too.
+function(dc_allow_only_links target)
+    # A deferred call reads its arguments when it runs, so the values are written into it now.
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY \"${CMAKE_SOURCE_DIR}\"
+        CALL _dc_check_links ${target} ${ARGN})")
+endfunction()
+
+function(_dc_check_links target)
+    set(allowed ${ARGN})
+    get_target_property(type ${target} TYPE)
+    set(links)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(own ${target} LINK_LIBRARIES)
+        if(own)
+            list(APPEND links ${own})
+        endif()
+    endif()
+    get_target_property(handed_on ${target} INTERFACE_LINK_LIBRARIES)
+    if(handed_on)
+        list(APPEND links ${handed_on})
+    endif()
+    foreach(link IN LISTS links)
+        # A static library hands its private links on as $<LINK_ONLY:...>.
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+        if(NOT link IN_LIST allowed)
+            message(FATAL_ERROR
+                "${target} links ${link}; it may link only: ${allowed}")
+        endif()
+    endforeach()
+endfunction()

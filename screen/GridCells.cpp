@@ -1,6 +1,6 @@
 #include "screen/GridCells.h"
 
-#include "platform/hostlib/Decimal.h"
+#include "platform/values/Decimal.h"
 
 namespace dc {
 

@@ -3,35 +3,9 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Statement.h"
 
-#include <QDateTime>
-
 #include <utility>
 
 namespace dc {
-
-namespace {
-
-QVariant fromDatabase(const FieldDef& field, const QVariant& value)
-{
-    if (value.isNull())
-        return {};
-    switch (field.type) {
-    case FieldType::String:
-    case FieldType::Memo:
-        return value.toString();
-    case FieldType::Float:
-        return value.toDouble();
-    case FieldType::Integer:
-        return value.toLongLong();
-    case FieldType::Boolean:
-        return value.toBool();
-    case FieldType::DateTime:
-        return value.toDateTime();
-    }
-    return value;
-}
-
-} // namespace
 
 QueryProvider::QueryProvider(const Statement& query, FieldList fields)
     : m_query(query), m_fields(std::move(fields))
@@ -62,7 +36,7 @@ DataPacket QueryProvider::packet() const
         QVariantList row;
         row.reserve(m_fields.size());
         for (int f = 0; f < m_fields.size(); ++f)
-            row << fromDatabase(m_fields[f], source.value(sourceColumn[f]));
+            row << coerceToField(m_fields[f], source.value(sourceColumn[f]), Strictness::Lenient);
         rows << std::move(row);
     }
     return DataPacket(m_fields, std::move(rows));

@@ -2,6 +2,7 @@
 
 #include "platform/db/Statement.h"
 #include "platform/hostlib/Numbers.h"
+#include "platform/values/Decimal.h"
 #include "service/DataModule.h"
 #include "service/QueryParams.h"
 #include "service/ServiceErrors.h"

@@ -8,8 +8,8 @@
 #include <QJsonParseError>
 #include <QSet>
 
-#include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace dc {
 
@@ -17,11 +17,6 @@ namespace {
 
 // Registered once so queued connections and QVariant conversions know the type by name too.
 [[maybe_unused]] const int packetMetaTypeId = qRegisterMetaType<DataPacket>("dc::DataPacket");
-
-bool isNullValue(const QVariant& value)
-{
-    return !value.isValid() || value.isNull();
-}
 
 QString describeValue(const QVariant& value)
 {
@@ -33,35 +28,8 @@ QString describeValue(const QVariant& value)
 
 [[noreturn]] void refuse(const FieldDef& field, const QVariant& value)
 {
-    throw PacketError(QStringLiteral("field %1 (%2) cannot hold the value %3")
+    throw PacketError(QStringLiteral("o campo %1 (%2) não aceita o valor %3")
                           .arg(field.name, fieldTypeName(field.type), describeValue(value)));
-}
-
-bool isIntegerType(int typeId)
-{
-    switch (typeId) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// A double holds an integer exactly when it has no fraction and lies inside qint64.
-bool doubleToInteger(double d, qint64* out)
-{
-    constexpr double limit = 9223372036854775808.0; // 2^63
-    if (!std::isfinite(d) || std::trunc(d) != d || d < -limit || d >= limit)
-        return false;
-    *out = static_cast<qint64>(d);
-    return true;
 }
 
 void checkFields(const FieldList& fields)
@@ -69,9 +37,9 @@ void checkFields(const FieldList& fields)
     QSet<QString> seen;
     for (const FieldDef& field : fields) {
         if (field.name.isEmpty())
-            throw PacketError(QStringLiteral("a field has no name"));
+            throw PacketError(QStringLiteral("um campo não tem nome"));
         if (seen.contains(field.name))
-            throw PacketError(QStringLiteral("duplicate field name %1").arg(field.name));
+            throw PacketError(QStringLiteral("campo %1 repetido").arg(field.name));
         seen.insert(field.name);
     }
 }
@@ -173,19 +141,19 @@ QString jsonKind(const QJsonValue& value)
     case QJsonValue::Null:
         return QStringLiteral("null");
     case QJsonValue::Bool:
-        return QStringLiteral("a boolean");
+        return QStringLiteral("um valor lógico");
     case QJsonValue::Double:
-        return QStringLiteral("the number %1").arg(value.toDouble());
+        return QStringLiteral("o número %1").arg(value.toDouble());
     case QJsonValue::String:
-        return QStringLiteral("the text \"%1\"").arg(value.toString());
+        return QStringLiteral("o texto \"%1\"").arg(value.toString());
     case QJsonValue::Array:
-        return QStringLiteral("an array");
+        return QStringLiteral("uma lista");
     case QJsonValue::Object:
-        return QStringLiteral("an object");
+        return QStringLiteral("um objeto");
     case QJsonValue::Undefined:
         break;
     }
-    return QStringLiteral("nothing");
+    return QStringLiteral("nada");
 }
 
 QVariant cellFromJson(const FieldDef& field, const QJsonValue& cell, int rowNumber)
@@ -193,7 +161,7 @@ QVariant cellFromJson(const FieldDef& field, const QJsonValue& cell, int rowNumb
     if (cell.isNull())
         return QVariant();
     auto fail = [&](const QString& expected) -> PacketError {
-        return PacketError(QStringLiteral("row %1, field %2: expected %3, found %4")
+        return PacketError(QStringLiteral("linha %1, campo %2: esperava %3, encontrou %4")
                                .arg(rowNumber)
                                .arg(field.name, expected, jsonKind(cell)));
     };
@@ -201,11 +169,11 @@ QVariant cellFromJson(const FieldDef& field, const QJsonValue& cell, int rowNumb
     case FieldType::String:
     case FieldType::Memo:
         if (!cell.isString())
-            throw fail(QStringLiteral("text"));
+            throw fail(QStringLiteral("um texto"));
         return cell.toString();
     case FieldType::Float:
         if (!cell.isDouble())
-            throw fail(QStringLiteral("a number"));
+            throw fail(QStringLiteral("um número"));
         return cell.toDouble();
     case FieldType::Integer: {
         // toInteger() answers its default for anything that is not a whole number, so two
@@ -213,52 +181,52 @@ QVariant cellFromJson(const FieldDef& field, const QJsonValue& cell, int rowNumb
         const qint64 a = cell.toInteger(0);
         const qint64 b = cell.toInteger(1);
         if (!cell.isDouble() || a != b)
-            throw fail(QStringLiteral("a whole number"));
+            throw fail(QStringLiteral("um número inteiro"));
         return a;
     }
     case FieldType::Boolean:
         if (!cell.isBool())
-            throw fail(QStringLiteral("true or false"));
+            throw fail(QStringLiteral("true ou false"));
         return cell.toBool();
     case FieldType::DateTime: {
         const QDateTime dt = cell.isString()
                                  ? QDateTime::fromString(cell.toString(), Qt::ISODateWithMs)
                                  : QDateTime();
         if (!dt.isValid())
-            throw fail(QStringLiteral("an ISO 8601 date and time"));
+            throw fail(QStringLiteral("uma data e hora ISO 8601"));
         return dt;
     }
     }
-    throw fail(QStringLiteral("a known type"));
+    throw fail(QStringLiteral("um tipo conhecido"));
 }
 
 FieldDef fieldFromJson(const QJsonValue& value, int fieldNumber)
 {
-    const QString where = QStringLiteral("field %1").arg(fieldNumber);
+    const QString where = QStringLiteral("campo %1").arg(fieldNumber);
     if (!value.isObject())
-        throw PacketError(where + QStringLiteral(": expected an object"));
+        throw PacketError(where + QStringLiteral(": esperava um objeto"));
     const QJsonObject object = value.toObject();
     const QJsonValue name = object.value(QLatin1String("name"));
     if (!name.isString() || name.toString().isEmpty())
-        throw PacketError(where + QStringLiteral(": missing \"name\""));
+        throw PacketError(where + QStringLiteral(": falta \"name\""));
     const QString fieldName = name.toString();
     const QJsonValue type = object.value(QLatin1String("type"));
     if (!type.isString())
-        throw PacketError(QStringLiteral("field %1: missing \"type\"").arg(fieldName));
+        throw PacketError(QStringLiteral("campo %1: falta \"type\"").arg(fieldName));
 
     FieldDef field;
     field.name = fieldName;
     try {
         field.type = fieldTypeFromName(type.toString());
     } catch (const PacketError& e) {
-        throw PacketError(QStringLiteral("field %1: %2").arg(fieldName, e.text()));
+        throw PacketError(QStringLiteral("campo %1: %2").arg(fieldName, e.text()));
     }
     const QJsonValue size = object.value(QLatin1String("size"));
     if (!size.isUndefined() && (field.type == FieldType::String || field.type == FieldType::Memo)) {
         const qint64 n = size.toInteger(-1);
         if (!size.isDouble() || n < 0 || n > std::numeric_limits<int>::max())
             throw PacketError(
-                QStringLiteral("field %1: \"size\" must be a whole number of 0 or more")
+                QStringLiteral("campo %1: \"size\" deve ser um número inteiro de 0 ou mais")
                     .arg(fieldName));
         field.size = static_cast<int>(n);
     }
@@ -284,10 +252,10 @@ QVariant DataPacket::value(int row, const QString& field) const
 {
     const int column = fieldIndex(field);
     if (column < 0)
-        throw PacketError(QStringLiteral("the packet has no field %1").arg(field));
+        throw PacketError(QStringLiteral("o pacote não tem o campo %1").arg(field));
     if (row < 0 || row >= rowCount())
         throw PacketError(
-            QStringLiteral("the packet has no row %1 (it has %2)").arg(row).arg(rowCount()));
+            QStringLiteral("o pacote não tem a linha %1 (tem %2)").arg(row).arg(rowCount()));
     return m_rows.at(row).at(column);
 }
 
@@ -295,7 +263,7 @@ void DataPacket::appendRow(const QVariantList& row)
 {
     const int rowNumber = rowCount() + 1;
     if (row.size() != m_fields.size())
-        throw PacketError(QStringLiteral("row %1 has %2 values for %3 fields")
+        throw PacketError(QStringLiteral("a linha %1 tem %2 valores para %3 campos")
                               .arg(rowNumber)
                               .arg(row.size())
                               .arg(m_fields.size()));
@@ -309,7 +277,7 @@ void DataPacket::appendRow(const QVariantList& row)
                 converted[i] = std::move(fitted);
         }
     } catch (const PacketError& e) {
-        throw PacketError(QStringLiteral("row %1, %2").arg(rowNumber).arg(e.text()));
+        throw PacketError(QStringLiteral("linha %1, %2").arg(rowNumber).arg(e.text()));
     }
     m_rows.append(std::move(converted));
 }
@@ -355,18 +323,18 @@ DataPacket DataPacket::fromJson(const QByteArray& json)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        throw PacketError(QStringLiteral("malformed packet JSON at offset %1: %2")
+        throw PacketError(QStringLiteral("JSON de pacote malformado na posição %1: %2")
                               .arg(parseError.offset)
                               .arg(parseError.errorString()));
     if (!document.isObject())
-        throw PacketError(QStringLiteral("a packet must be a JSON object"));
+        throw PacketError(QStringLiteral("um pacote deve ser um objeto JSON"));
     const QJsonObject root = document.object();
     const QJsonValue fieldsValue = root.value(QLatin1String("fields"));
     if (!fieldsValue.isArray())
-        throw PacketError(QStringLiteral("the packet has no \"fields\" array"));
+        throw PacketError(QStringLiteral("o pacote não tem a lista \"fields\""));
     const QJsonValue rowsValue = root.value(QLatin1String("rows"));
     if (!rowsValue.isArray())
-        throw PacketError(QStringLiteral("the packet has no \"rows\" array"));
+        throw PacketError(QStringLiteral("o pacote não tem a lista \"rows\""));
 
     FieldList fields;
     const QJsonArray fieldArray = fieldsValue.toArray();
@@ -383,10 +351,10 @@ DataPacket DataPacket::fromJson(const QByteArray& json)
         const int rowNumber = static_cast<int>(r + 1);
         const QJsonValue rowValue = rowArray.at(r);
         if (!rowValue.isArray())
-            throw PacketError(QStringLiteral("row %1 is not an array").arg(rowNumber));
+            throw PacketError(QStringLiteral("a linha %1 não é uma lista").arg(rowNumber));
         const QJsonArray cells = rowValue.toArray();
         if (cells.size() != packet.m_fields.size())
-            throw PacketError(QStringLiteral("row %1 has %2 values for %3 fields")
+            throw PacketError(QStringLiteral("a linha %1 tem %2 valores para %3 campos")
                                   .arg(rowNumber)
                                   .arg(cells.size())
                                   .arg(packet.m_fields.size()));
@@ -403,13 +371,13 @@ DataPacket DataPacket::fromJsonFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw PacketError(
-            QStringLiteral("cannot read packet file %1: %2").arg(path, file.errorString()));
+        throw PacketError(QStringLiteral("não foi possível ler o arquivo de pacote %1: %2")
+                              .arg(path, file.errorString()));
     const QByteArray json = file.readAll();
     try {
         return fromJson(json);
     } catch (const PacketError& e) {
-        throw PacketError(QStringLiteral("packet file %1: %2").arg(path, e.text()));
+        throw PacketError(QStringLiteral("arquivo de pacote %1: %2").arg(path, e.text()));
     }
 }
 
@@ -421,9 +389,9 @@ bool DataPacket::isPacket(const QVariant& value)
 DataPacket DataPacket::fromVariant(const QVariant& value)
 {
     if (!isPacket(value))
-        throw PacketError(QStringLiteral("the value is not a data packet (it holds %1)")
+        throw PacketError(QStringLiteral("o valor não é um pacote de dados (contém %1)")
                               .arg(value.isValid() ? QString::fromLatin1(value.typeName())
-                                                   : QStringLiteral("nothing")));
+                                                   : QStringLiteral("nada")));
     return value.value<DataPacket>();
 }
 
@@ -440,59 +408,31 @@ bool operator==(const DataPacket& a, const DataPacket& b)
     return a.m_rows == b.m_rows;
 }
 
-QVariant coerceToField(const FieldDef& field, const QVariant& value)
+QVariant coerceToField(const FieldDef& field, const QVariant& value, Strictness strictness)
 {
     if (isNullValue(value))
         return QVariant();
-    const int typeId = value.metaType().id();
+    // A value that already has the field's type is handed back as it is (no detach).
+    auto fitted = [&](const auto& reading) -> QVariant {
+        using Value = typename std::decay_t<decltype(reading)>::value_type;
+        if (!reading)
+            refuse(field, value);
+        if (value.metaType() == QMetaType::fromType<Value>())
+            return value;
+        return QVariant::fromValue(*reading);
+    };
     switch (field.type) {
     case FieldType::String:
     case FieldType::Memo:
-        if (typeId == QMetaType::QString)
-            return value;
-        if (typeId == QMetaType::QChar || typeId == QMetaType::QByteArray)
-            return value.toString();
-        break;
+        return fitted(readText(value, strictness));
     case FieldType::Float:
-        if (typeId == QMetaType::Double) {
-            if (!std::isfinite(value.toDouble()))
-                break;
-            return value;
-        }
-        if (typeId == QMetaType::Float) {
-            if (!std::isfinite(value.toFloat()))
-                break;
-            return value.toDouble();
-        }
-        if (isIntegerType(typeId))
-            return value.toDouble();
-        break;
+        return fitted(readFloat(value, strictness));
     case FieldType::Integer:
-        if (typeId == QMetaType::LongLong)
-            return value;
-        if (typeId == QMetaType::ULongLong) {
-            if (value.toULongLong() > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
-                break;
-            return value.toLongLong();
-        }
-        if (isIntegerType(typeId))
-            return value.toLongLong();
-        if (typeId == QMetaType::Double || typeId == QMetaType::Float) {
-            qint64 n = 0;
-            if (doubleToInteger(value.toDouble(), &n))
-                return n;
-        }
-        break;
+        return fitted(readInteger(value, strictness));
     case FieldType::Boolean:
-        if (typeId == QMetaType::Bool)
-            return value;
-        break;
+        return fitted(readBoolean(value, strictness));
     case FieldType::DateTime:
-        if (typeId == QMetaType::QDateTime && value.toDateTime().isValid())
-            return value;
-        if (typeId == QMetaType::QDate && value.toDate().isValid())
-            return value.toDate().startOfDay();
-        break;
+        return fitted(readDateTime(value, strictness));
     }
     refuse(field, value);
 }

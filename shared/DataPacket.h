@@ -1,13 +1,13 @@
 #pragma once
 
 #include "FieldDef.h"
+#include "platform/errors/ModuleError.h"
+#include "platform/values/ValueReading.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QMetaType>
 #include <QVariant>
-
-#include "platform/errors/ModuleError.h"
 
 namespace dc {
 
@@ -56,9 +56,11 @@ private:
     QList<QVariantList> m_rows;
 };
 
-// Brings one cell to the field's type: numbers from text, text from numbers are refused;
-// throws PacketError naming the field when the value does not fit.
-QVariant coerceToField(const FieldDef& field, const QVariant& value);
+// Brings one cell to the field's type under the given reading; a null stays null. Strict (what
+// a packet or a table holds) refuses numbers from text and text from numbers. Throws
+// PacketError naming the field when the value does not fit.
+QVariant coerceToField(const FieldDef& field, const QVariant& value,
+                       Strictness strictness = Strictness::Strict);
 
 } // namespace dc
 

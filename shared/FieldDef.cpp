@@ -31,7 +31,7 @@ FieldType fieldTypeFromName(const QString& name)
         if (fieldTypeName(type) == name)
             return type;
     }
-    throw PacketError(QStringLiteral("unknown field type \"%1\"").arg(name));
+    throw PacketError(QStringLiteral("tipo de campo desconhecido \"%1\"").arg(name));
 }
 
 int indexOfField(const FieldList& fields, const QString& name)

@@ -5,7 +5,6 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <cmath>
 
 namespace dc {
 
@@ -16,21 +15,6 @@ struct MemoryTable::Row
 };
 
 namespace {
-
-bool isNullValue(const QVariant& value)
-{
-    return !value.isValid() || value.isNull();
-}
-
-bool isIdentifierStart(QChar c)
-{
-    return c.isLetter() || c == QLatin1Char('_');
-}
-
-bool isIdentifierChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
-}
 
 QHash<QString, int> makeLookup(const FieldList& fields)
 {
@@ -59,7 +43,7 @@ QVariant CalcRow::value(int field) const
 double CalcRow::asFloat(int field) const
 {
     const QVariant v = value(field);
-    return isNullValue(v) ? 0.0 : v.toDouble();
+    return isNullValue(v) ? 0.0 : readFloat(v, Strictness::Lenient).value_or(0.0);
 }
 
 QString CalcRow::asString(int field) const
@@ -74,7 +58,7 @@ void CalcRow::setValue(int field, const QVariant& value)
     const FieldDef& def = m_table.m_fields.at(field);
     if (!def.calculated)
         m_table.fail(
-            QStringLiteral("the calculation may only set calculated fields, not %1").arg(def.name));
+            QStringLiteral("o cálculo só pode alterar campos calculados, não %1").arg(def.name));
     try {
         m_values[field] = coerceToField(def, value);
     } catch (const PacketError& e) {
@@ -107,33 +91,33 @@ int MemoryTable::requireField(const QString& name) const
 {
     const auto it = m_lookup.constFind(name);
     if (it == m_lookup.cend())
-        fail(QStringLiteral("unknown field %1").arg(name));
+        fail(QStringLiteral("campo desconhecido %1").arg(name));
     return it.value();
 }
 
 void MemoryTable::requireColumn(int column) const
 {
     if (column < 0 || column >= fieldCount())
-        fail(QStringLiteral("no field number %1").arg(column));
+        fail(QStringLiteral("não há campo número %1").arg(column));
 }
 
 void MemoryTable::requireActive() const
 {
     if (!isActive())
-        fail(QStringLiteral("the table is closed"));
+        fail(QStringLiteral("a tabela está fechada"));
 }
 
 void MemoryTable::requireCurrentRow() const
 {
     requireActive();
     if (m_cursor < 0)
-        fail(QStringLiteral("there is no current row"));
+        fail(QStringLiteral("não há linha atual"));
 }
 
 void MemoryTable::setFields(const FieldList& fields)
 {
     if (isActive())
-        fail(QStringLiteral("fields can only be declared while the table is closed"));
+        fail(QStringLiteral("os campos só podem ser declarados com a tabela fechada"));
     try {
         [[maybe_unused]] const DataPacket namesChecked(fields); // none empty, none twice
     } catch (const PacketError& e) {
@@ -142,11 +126,11 @@ void MemoryTable::setFields(const FieldList& fields)
     const QHash<QString, int> lookup = makeLookup(fields);
     if (!m_indexFieldName.isEmpty())
         resolveIndexColumn(lookup);
-    std::vector<Condition> conditions = compileFilter(m_filterText, lookup);
+    RowFilter rowFilter = compileFilter(m_filterText, lookup);
 
     Q_EMIT aboutToReset();
     setFieldsInternal(fields, !fields.isEmpty()); // no fields: take those of each packet
-    m_conditions = std::move(conditions);
+    m_rowFilter = std::move(rowFilter);
     Q_EMIT resetDone();
 }
 
@@ -173,7 +157,7 @@ int MemoryTable::resolveIndexColumn(const QHash<QString, int>& lookup) const
     const int column = lookup.value(m_indexFieldName, -1);
     if (column < 0) {
         const QString index = m_indexName.isEmpty() ? QString() : m_indexName + QLatin1Char(' ');
-        fail(QStringLiteral("index %1on unknown field %2").arg(index, m_indexFieldName));
+        fail(QStringLiteral("índice %1sobre campo desconhecido %2").arg(index, m_indexFieldName));
     }
     return column;
 }
@@ -182,7 +166,7 @@ void MemoryTable::setIndexField(const QString& field, const QString& indexName)
 {
     finishPendingEdit();
     if (!field.isEmpty() && !m_fields.isEmpty() && fieldIndex(field) < 0)
-        fail(QStringLiteral("index %1 on unknown field %2").arg(indexName, field));
+        fail(QStringLiteral("índice %1 sobre campo desconhecido %2").arg(indexName, field));
     m_indexFieldName = field;
     m_indexName = field.isEmpty() ? QString() : indexName;
     m_indexColumn = field.isEmpty() ? -1 : fieldIndex(field);
@@ -220,7 +204,7 @@ void MemoryTable::setCalcHandler(CalcHandler handler)
 void MemoryTable::open()
 {
     if (m_fields.isEmpty())
-        fail(QStringLiteral("cannot open a table without fields"));
+        fail(QStringLiteral("não é possível abrir uma tabela sem campos"));
     Q_EMIT aboutToReset();
     m_rows.clear();
     m_view.clear();
@@ -274,7 +258,7 @@ void MemoryTable::loadPacket(const DataPacket& packet)
     }
     const QHash<QString, int> lookup = adopt ? makeLookup(fields) : m_lookup;
     const int indexColumn = resolveIndexColumn(lookup);
-    std::vector<Condition> conditions = compileFilter(m_filterText, lookup);
+    RowFilter rowFilter = compileFilter(m_filterText, lookup);
 
     // For each field of the table, the packet column it comes from and whether its cells
     // need converting; -1 for calculated fields.
@@ -295,7 +279,7 @@ void MemoryTable::loadPacket(const DataPacket& packet)
             }
             const int column = packet.fieldIndex(field.name);
             if (column < 0)
-                fail(QStringLiteral("the packet has no field %1").arg(field.name));
+                fail(QStringLiteral("o pacote não tem o campo %1").arg(field.name));
             const bool convert = packet.fields().at(column).type != field.type;
             sources[i] = Source{column, convert};
             if (column != i || convert)
@@ -325,7 +309,7 @@ void MemoryTable::loadPacket(const DataPacket& packet)
                 try {
                     row->values[i] = coerceToField(fields.at(i), cell);
                 } catch (const PacketError& e) {
-                    fail(QStringLiteral("packet row %1: %2").arg(r + 1).arg(e.text()));
+                    fail(QStringLiteral("linha %1 do pacote: %2").arg(r + 1).arg(e.text()));
                 }
             }
             if (!adopt)
@@ -341,7 +325,7 @@ void MemoryTable::loadPacket(const DataPacket& packet)
     Q_EMIT aboutToReset();
     if (adopt)
         setFieldsInternal(fields, false);
-    m_conditions = std::move(conditions);
+    m_rowFilter = std::move(rowFilter);
     m_rows = std::move(rows);
     m_buffer.clear();
     m_editRow = m_insertAnchor = nullptr;
@@ -419,7 +403,7 @@ void MemoryTable::saveToFile(const QString& path) const
     const QByteArray json = toPacket().toJson(true);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
-        fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        fail(QStringLiteral("não foi possível gravar %1: %2").arg(path, file.errorString()));
 }
 
 // ---- cursor -----------------------------------------------------------------------------
@@ -531,68 +515,40 @@ QString MemoryTable::asString(int field) const
     return cellText(m_fields.at(field), v);
 }
 
-double MemoryTable::asFloat(int field) const
+// Null and blank text read as 0; flags and dates are no numbers; text must spell a number.
+template <typename Number>
+Number MemoryTable::numberAt(int field, NumberReading<Number> read, const QString& kind) const
 {
     const QVariant v = value(field);
+    const FieldDef& def = m_fields.at(field);
     if (isNullValue(v))
-        return 0.0;
-    switch (m_fields.at(field).type) {
-    case FieldType::Float:
-    case FieldType::Integer:
-        return v.toDouble();
-    case FieldType::String:
-    case FieldType::Memo: {
-        const QString text = v.toString().trimmed();
-        if (text.isEmpty())
-            return 0.0;
-        bool ok = false;
-        const double d = text.toDouble(&ok);
-        if (ok)
-            return d;
-        break;
+        return 0;
+    const bool isText = def.type == FieldType::String || def.type == FieldType::Memo;
+    if (isText && v.toString().trimmed().isEmpty())
+        return 0;
+    if (def.type != FieldType::Boolean && def.type != FieldType::DateTime) {
+        if (const std::optional<Number> number = read(v, Strictness::Textual))
+            return *number;
     }
-    case FieldType::Boolean:
-    case FieldType::DateTime:
-        break;
-    }
-    fail(QStringLiteral("field %1 holds %2, not a number")
-             .arg(m_fields.at(field).name, cellText(m_fields.at(field), v)));
+    fail(
+        QStringLiteral("o campo %1 contém %2, que não é %3").arg(def.name, cellText(def, v), kind));
+}
+
+double MemoryTable::asFloat(int field) const
+{
+    return numberAt<double>(field, readFloat, QStringLiteral("um número"));
 }
 
 qint64 MemoryTable::asInteger(int field) const
 {
-    const QVariant v = value(field);
-    if (isNullValue(v))
-        return 0;
-    switch (m_fields.at(field).type) {
-    case FieldType::Integer:
-        return v.toLongLong();
-    case FieldType::Float:
-        return std::llround(v.toDouble());
-    case FieldType::String:
-    case FieldType::Memo: {
-        const QString text = v.toString().trimmed();
-        if (text.isEmpty())
-            return 0;
-        bool ok = false;
-        const qint64 n = text.toLongLong(&ok);
-        if (ok)
-            return n;
-        break;
-    }
-    case FieldType::Boolean:
-    case FieldType::DateTime:
-        break;
-    }
-    fail(QStringLiteral("field %1 holds %2, not a whole number")
-             .arg(m_fields.at(field).name, cellText(m_fields.at(field), v)));
+    return numberAt<qint64>(field, readInteger, QStringLiteral("um número inteiro"));
 }
 
 QVariant MemoryTable::visibleValue(int row, int field) const
 {
     requireColumn(field);
     if (row < 0 || row >= recordCount())
-        fail(QStringLiteral("no visible row %1").arg(row));
+        fail(QStringLiteral("não há linha visível %1").arg(row));
     return m_view[row]->values.at(field);
 }
 
@@ -661,11 +617,11 @@ void MemoryTable::setValue(int field, const QVariant& value)
 {
     requireColumn(field);
     if (m_state != State::Edit && m_state != State::Insert)
-        fail(QStringLiteral("cannot set %1: the table is not being edited")
+        fail(QStringLiteral("não é possível alterar %1: a tabela não está em edição")
                  .arg(m_fields.at(field).name));
     const FieldDef& def = m_fields.at(field);
     if (def.calculated)
-        fail(QStringLiteral("%1 is a calculated field").arg(def.name));
+        fail(QStringLiteral("%1 é um campo calculado").arg(def.name));
     try {
         m_buffer[field] = coerceToField(def, value);
     } catch (const PacketError& e) {
@@ -688,7 +644,7 @@ void MemoryTable::cancel()
 void MemoryTable::post()
 {
     if (m_state != State::Edit && m_state != State::Insert)
-        fail(QStringLiteral("nothing to post: the table is not being edited"));
+        fail(QStringLiteral("nada a gravar: a tabela não está em edição"));
 
     QVariantList values = m_buffer;
     calculate(values); // may throw; the edit stays pending then
@@ -797,102 +753,28 @@ void MemoryTable::remove()
 
 QString MemoryTable::quoted(const QString& value)
 {
-    QString text = value;
-    text.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
+    return RowFilter::quoted(value);
 }
 
-std::vector<MemoryTable::Condition>
-MemoryTable::compileFilter(const QString& expression, const QHash<QString, int>& lookup) const
+RowFilter MemoryTable::compileFilter(const QString& expression,
+                                     const QHash<QString, int>& lookup) const
 {
-    std::vector<Condition> conditions;
-    const qsizetype length = expression.size();
-    qsizetype pos = 0;
-    auto bad = [&](const QString& what) {
-        fail(QStringLiteral("filter \"%1\": %2 at position %3").arg(expression, what).arg(pos + 1));
-    };
-    auto skipSpaces = [&] {
-        while (pos < length && expression.at(pos).isSpace())
-            ++pos;
-    };
-    auto readIdentifier = [&]() -> QString {
-        const qsizetype start = pos;
-        if (pos < length && isIdentifierStart(expression.at(pos))) {
-            while (pos < length && isIdentifierChar(expression.at(pos)))
-                ++pos;
-        }
-        return expression.mid(start, pos - start);
-    };
-
-    skipSpaces();
-    if (pos == length)
-        return conditions; // an empty filter shows every row
-    while (true) {
-        skipSpaces();
-        const QString field = readIdentifier();
-        if (field.isEmpty())
-            bad(QStringLiteral("expected a field name"));
-        const int column = lookup.value(field, -1);
-        if (column < 0)
-            fail(QStringLiteral("filter \"%1\": unknown field %2").arg(expression, field));
-
-        skipSpaces();
-        bool equal = true;
-        if (expression.mid(pos, 2) == QLatin1String("<>")) {
-            equal = false;
-            pos += 2;
-        } else if (pos < length && expression.at(pos) == QLatin1Char('=')) {
-            ++pos;
-        } else {
-            bad(QStringLiteral("expected = or <>"));
-        }
-
-        skipSpaces();
-        if (pos >= length || expression.at(pos) != QLatin1Char('\''))
-            bad(QStringLiteral("expected a quoted text"));
-        const qsizetype literalStart = pos++;
-        QString text;
-        bool closed = false;
-        while (pos < length) {
-            const QChar c = expression.at(pos++);
-            if (c != QLatin1Char('\'')) {
-                text += c;
-            } else if (pos < length && expression.at(pos) == QLatin1Char('\'')) {
-                text += c;
-                ++pos;
-            } else {
-                closed = true;
-                break;
-            }
-        }
-        if (!closed) {
-            pos = literalStart;
-            bad(QStringLiteral("unterminated quoted text"));
-        }
-        conditions.push_back(Condition{column, equal, text});
-
-        skipSpaces();
-        if (pos == length)
-            break;
-        const qsizetype keywordStart = pos;
-        const QString keyword = readIdentifier();
-        if (keyword.compare(QLatin1String("AND"), Qt::CaseInsensitive) != 0) {
-            pos = keywordStart;
-            bad(QStringLiteral("expected AND"));
-        }
+    try {
+        return RowFilter::compile(expression, lookup);
+    } catch (const TableError& e) {
+        fail(e.text());
     }
-    return conditions;
 }
 
 void MemoryTable::setFilter(const QString& expression)
 {
     finishPendingEdit();
     // Without fields yet (they come with the first packet) the text is checked on load.
-    std::vector<Condition> conditions;
+    RowFilter rowFilter;
     if (!m_fields.isEmpty())
-        conditions = compileFilter(expression, m_lookup);
+        rowFilter = compileFilter(expression, m_lookup);
     m_filterText = expression;
-    m_conditions = std::move(conditions);
+    m_rowFilter = std::move(rowFilter);
     if (isActive() && m_filtered)
         resetView();
 }
@@ -915,14 +797,7 @@ void MemoryTable::resetView()
 
 bool MemoryTable::matches(const Row& row) const
 {
-    if (!m_filtered)
-        return true;
-    for (const Condition& c : m_conditions) {
-        const bool same = cellText(m_fields.at(c.column), row.values.at(c.column)) == c.text;
-        if (same != c.equal)
-            return false;
-    }
-    return true;
+    return !m_filtered || m_rowFilter.matches(m_fields, row.values);
 }
 
 MemoryTable::View MemoryTable::buildView(const RowList& rows) const

@@ -2,6 +2,7 @@
 
 #include "shared/DataPacket.h"
 #include "shared/FieldDef.h"
+#include "shared/RowFilter.h"
 
 #include <QHash>
 #include <QObject>
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -152,8 +154,7 @@ public:
     void remove(); // deletes the current row
 
     // ---- filter -------------------------------------------------------------------------
-    // Conjunctions (AND) of FIELD = 'text' and FIELD <> 'text'; '' inside a literal is one
-    // quote. Compared exactly on the field's text; a null reads as "".
+    // The forms RowFilter reads: FIELD = 'text' and FIELD <> 'text' joined by AND.
     void setFilter(const QString& expression);
     QString filter() const { return m_filterText; }
     void setFiltered(bool filtered);
@@ -188,17 +189,15 @@ Q_SIGNALS:
 
 private:
     struct Row;
-    struct Condition
-    {
-        int column;
-        bool equal;
-        QString text;
-    };
     using RowList = std::vector<std::unique_ptr<Row>>;
     using View = std::vector<Row*>;
 
     friend class CalcRow;
 
+    template <typename Number>
+    using NumberReading = std::optional<Number> (*)(const QVariant&, Strictness);
+    template <typename Number>
+    Number numberAt(int field, NumberReading<Number> read, const QString& kind) const;
     QString failureText(const QString& text) const;
     [[noreturn]] void fail(const QString& text) const;
     int requireField(const QString& name) const;
@@ -209,8 +208,7 @@ private:
 
     void setFieldsInternal(const FieldList& fields, bool declared);
     int resolveIndexColumn(const QHash<QString, int>& lookup) const;
-    std::vector<Condition> compileFilter(const QString& expression,
-                                         const QHash<QString, int>& lookup) const;
+    RowFilter compileFilter(const QString& expression, const QHash<QString, int>& lookup) const;
     bool matches(const Row& row) const;
     View buildView(const RowList& rows) const;
     void calculate(QVariantList& values) const;
@@ -236,7 +234,7 @@ private:
     int m_indexColumn = -1;
 
     QString m_filterText;
-    std::vector<Condition> m_conditions;
+    RowFilter m_rowFilter;
     bool m_filtered = false;
 
     CalcHandler m_calcHandler;

@@ -1,6 +1,7 @@
 #include "MemoryTableModel.h"
 
-#include "platform/hostlib/Decimal.h"
+#include "platform/values/Decimal.h"
+#include "platform/values/ValueReading.h"
 
 namespace dc {
 
@@ -74,7 +75,7 @@ QVariant MemoryTableModel::headerData(int section, Qt::Orientation orientation, 
 
 QString MemoryTableModel::displayText(const FieldDef& field, const QVariant& value)
 {
-    if (!value.isValid() || value.isNull())
+    if (isNullValue(value))
         return QString();
     const bool numeric = field.type == FieldType::Float || field.type == FieldType::Integer;
     if (!numeric || field.displayFormat.isEmpty())

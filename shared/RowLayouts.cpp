@@ -1,6 +1,6 @@
 #include "RowLayouts.h"
 
-#include "platform/hostlib/Decimal.h"
+#include "platform/values/Decimal.h"
 #include "shared/MemoryTable.h"
 
 namespace dc {

@@ -446,11 +446,7 @@ void Connection::requireOpen(const char* action) const
 
 void Connection::fail(const QString& text) const
 {
-    QString safe = text;
-    // Short passwords would match ordinary words; long ones are worth the scrub.
-    if (m_openedPassword.size() >= 4)
-        safe.replace(m_openedPassword, QStringLiteral("***"));
-    throw DatabaseError(safe);
+    throw DatabaseError(maskPasswords(text, {m_openedPassword}));
 }
 
 } // namespace dc

@@ -2,6 +2,8 @@
 
 #include "DatabaseError.h"
 
+#include <QRegularExpression>
+
 namespace dc {
 
 namespace {
@@ -11,11 +13,132 @@ QString normalKey(const QString& key)
     return key.simplified().toUpper();
 }
 
-bool isSecretKey(const QString& normalizedKey)
+struct Span
 {
-    return normalizedKey == QLatin1String("PWD") ||
-           normalizedKey.contains(QLatin1String("PASSWORD"));
+    qsizetype start = 0;
+    qsizetype length = 0;
+};
+
+bool isQuote(QChar c)
+{
+    return c == QLatin1Char('"') || c == QLatin1Char('\'');
 }
+
+bool isLineEnd(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// A character that may open a connection string quoted in a message, and the one that closes it.
+QChar closerOf(QChar c)
+{
+    if (c == QLatin1Char('('))
+        return QLatin1Char(')');
+    return isQuote(c) ? c : QChar();
+}
+
+// Connection strings quoted in a message: from a quote or parenthesis whose text starts with a
+// setting ("'Provider=SQLOLEDB.1;Password=x'", "(Pwd=x)") to the character that closes it. An
+// apostrophe inside a word ("can't") opens nothing.
+QList<Span> quotedConnectionStrings(const QString& text)
+{
+    static const QRegularExpression settingStart(
+        QStringLiteral(R"(\G\s*[A-Za-z][A-Za-z0-9 _.:-]*=)"));
+    QList<Span> spans;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar closer = closerOf(text[i]);
+        if (closer.isNull() || (i > 0 && isWordChar(text[i - 1])))
+            continue;
+        if (!settingStart.match(text, i + 1).hasMatch())
+            continue;
+        qsizetype end = text.indexOf(closer, i + 1);
+        if (end < 0)
+            end = text.size();
+        spans.append({i + 1, end - i - 1});
+        i = end;
+    }
+    return spans;
+}
+
+// Where the value that starts at `start` ends: a quoted value at its closing quote (a doubled
+// one stands for itself), a braced one at '}' ("}}" stands for '}'), a bare one at ';', the end
+// of the line or `limit`, without the blanks before it. Only the inside of quotes is a value.
+Span passwordValue(const QString& text, qsizetype start, qsizetype limit)
+{
+    if (start >= limit)
+        return {start, 0};
+    const QChar first = text[start];
+    if (isQuote(first) || first == QLatin1Char('{')) {
+        const QChar close = first == QLatin1Char('{') ? QLatin1Char('}') : first;
+        qsizetype i = start + 1;
+        while (i < text.size() && !isLineEnd(text[i])) {
+            if (text[i] == close) {
+                if (i + 1 < text.size() && text[i + 1] == close) {
+                    i += 2;
+                    continue;
+                }
+                break;
+            }
+            ++i;
+        }
+        return {start + 1, i - start - 1};
+    }
+    qsizetype end = start;
+    while (end < limit && text[end] != QLatin1Char(';') && !isLineEnd(text[end]))
+        ++end;
+    while (end > start && text[end - 1].isSpace())
+        --end;
+    return {start, end - start};
+}
+
+QList<Span> passwordSettingValues(const QString& text)
+{
+    static const QRegularExpression passwordKey(
+        QStringLiteral(R"((?<![A-Za-z0-9_])(?:[A-Za-z_]*password|pwd)[ \t]*=[ \t]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QList<Span> quoted = quotedConnectionStrings(text);
+    QList<Span> values;
+    qsizetype resumeAt = 0;
+    QRegularExpressionMatchIterator it = passwordKey.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch key = it.next();
+        if (key.capturedStart() < resumeAt)
+            continue; // the key text lies inside a value already hidden
+        qsizetype limit = text.size();
+        for (const Span& span : quoted) {
+            if (key.capturedStart() >= span.start && key.capturedStart() < span.start + span.length)
+                limit = span.start + span.length;
+        }
+        const Span value = passwordValue(text, key.capturedEnd(), limit);
+        if (value.length > 0) {
+            values.append(value);
+            resumeAt = value.start + value.length;
+        }
+    }
+    return values;
+}
+
+// Occurrences of `password` with no letter, digit or '_' right before or after them.
+QList<Span> standaloneOccurrences(const QString& text, const QString& password)
+{
+    QList<Span> found;
+    for (qsizetype at = text.indexOf(password); at >= 0; at = text.indexOf(password, at + 1)) {
+        const qsizetype end = at + password.size();
+        if ((at > 0 && isWordChar(text[at - 1])) || (end < text.size() && isWordChar(text[end])))
+            continue;
+        found.append({at, password.size()});
+        at = end - 1;
+    }
+    return found;
+}
+
+// Shorter passwords would be found in ordinary words and numbers.
+constexpr qsizetype ShortestEchoedPassword = 4;
 
 // Never echoes the text: a malformed string may well hold a password.
 [[noreturn]] void malformed(int segment, const char* reason)
@@ -54,11 +177,8 @@ ConnectionString ConnectionString::parse(const QString& text)
             ++i;
 
         QString value;
-        qsizetype valueStart = i;
-        qsizetype valueLength = 0;
         if (i < n && (text[i] == QLatin1Char('"') || text[i] == QLatin1Char('\''))) {
             const QChar quote = text[i++];
-            valueStart = i;
             bool closed = false;
             while (i < n) {
                 if (text[i] == quote) {
@@ -74,24 +194,20 @@ ConnectionString ConnectionString::parse(const QString& text)
             }
             if (!closed)
                 malformed(segment, "unterminated quoted value");
-            valueLength = i - valueStart;
             ++i; // closing quote
             while (i < n && text[i].isSpace())
                 ++i;
             if (i < n && text[i] != QLatin1Char(';'))
                 malformed(segment, "text after a quoted value");
         } else {
+            const qsizetype valueStart = i;
             while (i < n && text[i] != QLatin1Char(';'))
                 ++i;
             value = text.mid(valueStart, i - valueStart).trimmed();
-            valueLength = value.size();
         }
         ++i; // ';'
 
-        const QString normalized = normalKey(key);
-        result.m_values.insert(normalized, value); // a repeated key: the last one wins
-        if (isSecretKey(normalized) && valueLength > 0)
-            result.m_secrets.append({valueStart, valueLength});
+        result.m_values.insert(normalKey(key), value); // a repeated key: the last one wins
     }
     return result;
 }
@@ -113,10 +229,23 @@ bool ConnectionString::contains(const QString& key) const
 
 QString ConnectionString::masked() const
 {
-    QString out = m_text;
-    // Spans were recorded left to right; replacing from the right keeps the others valid.
-    for (auto it = m_secrets.crbegin(); it != m_secrets.crend(); ++it)
+    return maskPasswords(m_text);
+}
+
+QString maskPasswords(const QString& text, const QStringList& knownPasswords)
+{
+    QString out = text;
+    // Replacing from the right keeps the spans found further left valid.
+    const QList<Span> values = passwordSettingValues(out);
+    for (auto it = values.crbegin(); it != values.crend(); ++it)
         out.replace(it->start, it->length, QStringLiteral("***"));
+    for (const QString& password : knownPasswords) {
+        if (password.size() < ShortestEchoedPassword)
+            continue;
+        const QList<Span> echoes = standaloneOccurrences(out, password);
+        for (auto it = echoes.crbegin(); it != echoes.crend(); ++it)
+            out.replace(it->start, it->length, QStringLiteral("***"));
+    }
     return out;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 namespace dc {
 
@@ -19,19 +19,24 @@ public:
     QString provider() const; // empty when the text names none
     QString value(const QString& key) const;
     bool contains(const QString& key) const;
-    // The text with passwords replaced by "***": safe to put in an error or a log.
+    // The text with passwords replaced by "***" (maskPasswords): safe to put in an error or a
+    // log.
     QString masked() const;
     const QString& text() const { return m_text; }
 
 private:
     QString m_text;
     QMap<QString, QString> m_values; // upper-cased key -> value
-    struct Span
-    {
-        qsizetype start = 0;
-        qsizetype length = 0;
-    };
-    QList<Span> m_secrets; // where password values sit in m_text, for masked()
 };
+
+// The one rule that keeps passwords out of error texts and logs. Replaces with "***" the value
+// of every password setting in `text`: a key that is Pwd or ends in Password, in any letter
+// case, then '='; the value quoted with "...", '...' or {...} (the quotes stay), or bare up to
+// ';', the end of the line, or the quote or parenthesis that closes a connection string quoted
+// in the message.
+// Each of `knownPasswords` of four characters or more is also hidden where a driver echoes it
+// as a word of its own; never inside a longer word or number, so "1002" stays "1002" whatever
+// the password. Nothing else in the text changes.
+QString maskPasswords(const QString& text, const QStringList& knownPasswords = {});
 
 } // namespace dc

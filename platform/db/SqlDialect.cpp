@@ -1,8 +1,8 @@
 #include "SqlDialect.h"
 
 #include "DatabaseError.h"
-#include "DecimalCut.h"
 #include "SqlText.h"
+#include "platform/values/Decimal.h"
 
 #include <sqlite3.h>
 

@@ -5,12 +5,11 @@
 #include "DriverError.h"
 #include "FaultInjection.h"
 #include "SqlText.h"
+#include "platform/values/ValueReading.h"
 
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlRecord>
-
-#include <cmath>
 
 namespace dc {
 
@@ -43,35 +42,6 @@ QVariant typedNull(ParamType type)
     return QVariant(QMetaType::fromType<QString>());
 }
 
-bool isTextual(const QVariant& v)
-{
-    const int id = v.typeId();
-    return id == QMetaType::QString || id == QMetaType::QByteArray || id == QMetaType::QChar;
-}
-
-bool isNumeric(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isContainer(const QVariant& v)
 {
     switch (v.typeId()) {
@@ -85,21 +55,6 @@ bool isContainer(const QVariant& v)
     default:
         return false;
     }
-}
-
-// Text to number in the invariant format the database uses ("1.5", not "1,5").
-bool parseNumber(const QVariant& v, double& out)
-{
-    bool ok = false;
-    out = v.toString().trimmed().toDouble(&ok);
-    return ok && std::isfinite(out);
-}
-
-// Host programs hand dates over as OLE dates: days since 1899-12-30.
-QDateTime fromOleDate(double days)
-{
-    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
-    return epoch.addMSecs(static_cast<qint64>(std::llround(days * 86400000.0)));
 }
 
 } // namespace
@@ -208,7 +163,7 @@ ParamType Statement::typeOf(const QString& name) const
 QVariant Statement::convert(const QString& name, const QVariant& value) const
 {
     const ParamType type = typeOf(name);
-    if (!value.isValid() || value.isNull())
+    if (isNullValue(value))
         return typedNull(type);
     if (isContainer(value) || !value.canConvert<QString>()) {
         throw DatabaseError(
@@ -217,32 +172,17 @@ QVariant Statement::convert(const QString& name, const QVariant& value) const
     }
     switch (type) {
     case ParamType::Text:
-        return value.toString();
-    case ParamType::Float: {
-        double number = 0;
-        if (isNumeric(value))
-            return value.toDouble();
-        if (isTextual(value) && parseNumber(value, number))
-            return number;
+        return *readText(value, Strictness::Lenient);
+    case ParamType::Float:
+        if (const auto number = readFloat(value, Strictness::Textual))
+            return *number;
         throw DatabaseError(
             QStringLiteral("parameter %1: '%2' is not a number").arg(name, value.toString()));
-    }
-    case ParamType::DateTime: {
-        QDateTime stamp;
-        if (value.typeId() == QMetaType::QDateTime)
-            stamp = value.toDateTime();
-        else if (value.typeId() == QMetaType::QDate)
-            stamp = value.toDate().startOfDay();
-        else if (isNumeric(value))
-            stamp = fromOleDate(value.toDouble());
-        else if (isTextual(value))
-            stamp = QDateTime::fromString(value.toString().trimmed(), Qt::ISODateWithMs);
-        if (!stamp.isValid()) {
-            throw DatabaseError(QStringLiteral("parameter %1: '%2' is not a date and time")
-                                    .arg(name, value.toString()));
-        }
-        return stamp;
-    }
+    case ParamType::DateTime:
+        if (const auto stamp = readDateTime(value, Strictness::Textual))
+            return *stamp;
+        throw DatabaseError(QStringLiteral("parameter %1: '%2' is not a date and time")
+                                .arg(name, value.toString()));
     }
     return value;
 }
@@ -383,19 +323,16 @@ QVariant Statement::fieldValue(const QString& column) const
 QString Statement::fieldAsString(const QString& column) const
 {
     const QVariant v = fieldValue(column);
-    return v.isNull() ? QString() : v.toString();
+    return isNullValue(v) ? QString() : *readText(v, Strictness::Lenient);
 }
 
 double Statement::fieldAsFloat(const QString& column) const
 {
     const QVariant v = fieldValue(column);
-    if (v.isNull())
+    if (isNullValue(v))
         return 0.0;
-    if (isNumeric(v))
-        return v.toDouble();
-    double number = 0;
-    if (parseNumber(v, number))
-        return number;
+    if (const auto number = readFloat(v, Strictness::Textual))
+        return *number;
     throw DatabaseError(QStringLiteral("Statement %1: field %2 holds '%3', which is not a number")
                             .arg(m_name, column, v.toString()));
 }

@@ -4,32 +4,21 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/db/DatabaseError.h"
 
-#include <QRegularExpression>
-
 namespace dc {
 
 namespace {
 
-QString maskPasswords(QString text, const Connection* connection)
+// The passwords of the connection's own string, which a driver may echo bare.
+QStringList passwordsOf(const Connection* connection)
 {
-    static const QRegularExpression passwordSetting(
-        QStringLiteral(R"(\b(password|pwd)(\s*=\s*)("[^"]*"|'[^']*'|[^;]*))"),
-        QRegularExpression::CaseInsensitiveOption);
-    text.replace(passwordSetting, QStringLiteral("\\1\\2***"));
-    if (connection) {
-        try {
-            const ConnectionString settings =
-                ConnectionString::parse(connection->connectionString());
-            for (const char* key : {"Password", "Pwd"}) {
-                const QString password = settings.value(QLatin1String(key));
-                if (!password.isEmpty())
-                    text.replace(password, QStringLiteral("***"));
-            }
-        } catch (const DatabaseError&) {
-            // A malformed string yields no password to hide beyond the pattern above.
-        }
+    if (!connection)
+        return {};
+    try {
+        const ConnectionString settings = ConnectionString::parse(connection->connectionString());
+        return {settings.value(QStringLiteral("Password")), settings.value(QStringLiteral("Pwd"))};
+    } catch (const DatabaseError&) {
+        return {}; // a malformed string yields no password beyond the settings in the text
     }
-    return text;
 }
 
 } // namespace
@@ -38,7 +27,7 @@ QString ADOExceptionMessage(const std::exception& error, Connection* connection,
                             const QString& extra)
 {
     Q_UNUSED(extra)
-    return maskPasswords(errorTextOf(error), connection);
+    return maskPasswords(errorTextOf(error), passwordsOf(connection));
 }
 
 } // namespace dc

@@ -9,8 +9,9 @@ namespace dc {
 class Connection;
 
 // The text to show for an exception: a DatabaseError's own text, else what() read as UTF-8.
-// Any password of the connection, and any "Password=" / "Pwd=" value in the text, is replaced
-// by "***" so a connection string quoted by a driver never reaches the screen.
+// Passwords are replaced by "***" (maskPasswords): every "Password=" / "Pwd=" value in the text
+// and the connection's own password where a driver echoes it, so a connection string quoted by
+// a driver never reaches the screen.
 // `extra` is accepted for the host's signature.
 QString ADOExceptionMessage(const std::exception& error, Connection* connection,
                             const QString& extra);

@@ -1,7 +1,5 @@
 #include "platform/hostlib/Numbers.h"
 
-#include "platform/hostlib/Decimal.h"
-
 namespace dc {
 
 QString Ajusta(const QString& text, int width)
@@ -14,16 +12,6 @@ QString Ajusta(const QString& text, int width)
 bool EmptyString(const QString& text)
 {
     return text.isEmpty();
-}
-
-double RoundDec(long double value, int places)
-{
-    return roundDecimals(value, places);
-}
-
-double Trunc2(double value)
-{
-    return truncateDecimals(value, 2);
 }
 
 } // namespace dc

@@ -12,11 +12,4 @@ QString Ajusta(const QString& text, int width);
 // True when the text has no characters (a text of blanks is not empty).
 bool EmptyString(const QString& text);
 
-// Rounds half away from zero to `places` decimals, on the decimal value (see Decimal.h).
-// Callers divide in long double and hand the quotient over unrounded.
-double RoundDec(long double value, int places);
-
-// Cuts an amount or quantity toward zero to 2 decimals, on the decimal value (see Decimal.h).
-double Trunc2(double value);
-
 } // namespace dc

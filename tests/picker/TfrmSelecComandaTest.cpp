@@ -2,7 +2,7 @@
 
 #include "picker/PickerParameters.h"
 #include "picker/SelecComanda.h"
-#include "platform/hostlib/RecordingMessageService.h"
+#include "tests/support/RecordingMessageService.h"
 #include "shared/DataPacket.h"
 #include "shared/MemoryTable.h"
 #include "tests/support/SaleDatabase.h"

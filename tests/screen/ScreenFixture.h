@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/hostlib/HostHooks.h"
-#include "platform/hostlib/RecordingMessageService.h"
 #include "screen/TfrmDividirConta.h"
 #include "service/DataModule.h"
 #include "shared/DataPacket.h"
 #include "shared/RowLayouts.h"
+#include "tests/support/RecordingMessageService.h"
 #include "tests/support/SaleDatabase.h"
 
 #include <QDir>
@@ -25,9 +25,9 @@ protected:
     {
         SaleDatabaseTest::SetUp();
         loadDemo();
-        QDir(folder.path()).mkpath(QStringLiteral("program"));
-        m_programPath.emplace(
-            programPathHook, [this] { return folder.filePath(QStringLiteral("program/KLT.EXE")); });
+        QDir(filePath(QString())).mkpath(QStringLiteral("program"));
+        m_programPath.emplace(programPathHook,
+                              [this] { return filePath(QStringLiteral("program/KLT.EXE")); });
         writeParameters(standardParameters());
     }
 
@@ -49,10 +49,7 @@ protected:
         SaleDatabaseTest::TearDown();
     }
 
-    QString parametersPath() const
-    {
-        return folder.filePath(QStringLiteral("program/PARAMETROSPIM.CDS"));
-    }
+    QString parametersPath() const { return filePath(QStringLiteral("program/PARAMETROSPIM.CDS")); }
 
     void writeParameters(const QString& json)
     {

@@ -1,5 +1,6 @@
 #include "service/Lookups.h"
 
+#include "SplitTestData.h"
 #include "db/SaleSchema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FaultInjection.h"
@@ -10,7 +11,6 @@
 #include "service/ServiceErrors.h"
 #include "shared/DataPacket.h"
 #include "shared/RowLayouts.h"
-#include "tests/service/SplitTestData.h"
 
 #include <QByteArray>
 
@@ -70,7 +70,7 @@ TEST_F(Lookups, ProgramNameChoosesTheConnectionKey)
 {
     const ConnectionSettingsScope restore;
     auto makeDatabase = [this](const QString& name, bool marked) {
-        const QString file = folder.filePath(name);
+        const QString file = filePath(name);
         Connection creator;
         creator.setConnectionString("Provider=SQLite;Data Source=" + file);
         creator.open();

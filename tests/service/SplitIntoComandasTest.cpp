@@ -1,8 +1,8 @@
+#include "SplitTestData.h"
 #include "platform/db/FaultInjection.h"
 #include "service/DataModule.h"
 #include "service/Split.h"
 #include "shared/DataPacket.h"
-#include "tests/service/SplitTestData.h"
 
 namespace dc::test {
 namespace {

@@ -102,31 +102,31 @@ TEST(DataPacket, RefusesMalformedJsonNamingWhatIsWrong)
         QString expected; // part of the error text
     };
     const Case cases[] = {
-        {"", "malformed"},
-        {R"({"fields":[{"name":"A","type":"string"}],"rows":[["x"])", "malformed"},
-        {R"({"fields":[],"rows":[]} trailing)", "malformed"},
-        {"[1,2]", "JSON object"},
+        {"", "malformado"},
+        {R"({"fields":[{"name":"A","type":"string"}],"rows":[["x"])", "malformado"},
+        {R"({"fields":[],"rows":[]} trailing)", "malformado"},
+        {"[1,2]", "objeto JSON"},
         {R"({"rows":[]})", "\"fields\""},
         {R"({"fields":[]})", "\"rows\""},
         {R"({"fields":{},"rows":[]})", "\"fields\""},
-        {R"({"fields":[{"type":"string"}],"rows":[]})", "field 1: missing \"name\""},
-        {R"({"fields":[{"name":"A"}],"rows":[]})", "field A: missing \"type\""},
+        {R"({"fields":[{"type":"string"}],"rows":[]})", "campo 1: falta \"name\""},
+        {R"({"fields":[{"name":"A"}],"rows":[]})", "campo A: falta \"type\""},
         {R"({"fields":[{"name":"A","type":"money"}],"rows":[]})",
-         "field A: unknown field type \"money\""},
-        {R"({"fields":[{"name":"A","type":"string","size":-1}],"rows":[]})", "field A: \"size\""},
+         "campo A: tipo de campo desconhecido \"money\""},
+        {R"({"fields":[{"name":"A","type":"string","size":-1}],"rows":[]})", "campo A: \"size\""},
         {R"({"fields":[{"name":"A","type":"string"},{"name":"A","type":"float"}],"rows":[]})",
-         "duplicate field name A"},
-        {"{" + fieldsAB + R"(,"rows":[["1",1],"x"]})", "row 2 is not an array"},
-        {"{" + fieldsAB + R"(,"rows":[["1",1],["2"]]})", "row 2 has 1 values for 2 fields"},
-        {"{" + fieldsAB + R"(,"rows":[["1",1,3]]})", "row 1 has 3 values for 2 fields"},
-        {"{" + fieldsAB + R"(,"rows":[["1","1.5"]]})", "row 1, field Q: expected a number"},
-        {"{" + fieldsAB + R"(,"rows":[[1,1.5]]})", "row 1, field A: expected text"},
+         "campo A repetido"},
+        {"{" + fieldsAB + R"(,"rows":[["1",1],"x"]})", "a linha 2 não é uma lista"},
+        {"{" + fieldsAB + R"(,"rows":[["1",1],["2"]]})", "a linha 2 tem 1 valores para 2 campos"},
+        {"{" + fieldsAB + R"(,"rows":[["1",1,3]]})", "a linha 1 tem 3 valores para 2 campos"},
+        {"{" + fieldsAB + R"(,"rows":[["1","1.5"]]})", "linha 1, campo Q: esperava um número"},
+        {"{" + fieldsAB + R"(,"rows":[[1,1.5]]})", "linha 1, campo A: esperava um texto"},
         {R"({"fields":[{"name":"N","type":"integer"}],"rows":[[1],[1.5]]})",
-         "row 2, field N: expected a whole number"},
-        {R"({"fields":[{"name":"B","type":"boolean"}],"rows":[[1]]})", "row 1, field B"},
+         "linha 2, campo N: esperava um número inteiro"},
+        {R"({"fields":[{"name":"B","type":"boolean"}],"rows":[[1]]})", "linha 1, campo B"},
         {R"({"fields":[{"name":"D","type":"datetime"}],"rows":[["2026-13-40T00:00:00"]]})",
-         "row 1, field D: expected an ISO 8601"},
-        {R"({"fields":[{"name":"D","type":"datetime"}],"rows":[[20261212]]})", "row 1, field D"},
+         "linha 1, campo D: esperava uma data e hora ISO 8601"},
+        {R"({"fields":[{"name":"D","type":"datetime"}],"rows":[[20261212]]})", "linha 1, campo D"},
     };
     for (const Case& c : cases) {
         const QString error = errorOf(c.json);
@@ -154,10 +154,10 @@ TEST(DataPacket, BuildingChecksRowsAndConvertsCells)
         QString expected;
     };
     const Bad bad[] = {
-        {{QString("a"), QString("1.5"), 1}, "field Q"},
-        {{42, 1.0, 1}, "field A"},
-        {{QString("a"), 1.0, 1.5}, "field N"},
-        {{QString("a"), qQNaN(), 1}, "field Q"},
+        {{QString("a"), QString("1.5"), 1}, "campo Q"},
+        {{42, 1.0, 1}, "campo A"},
+        {{QString("a"), 1.0, 1.5}, "campo N"},
+        {{QString("a"), qQNaN(), 1}, "campo Q"},
     };
     for (const Bad& b : bad) {
         try {
@@ -165,7 +165,7 @@ TEST(DataPacket, BuildingChecksRowsAndConvertsCells)
             ADD_FAILURE() << "accepted " << b.expected.toStdString();
         } catch (const PacketError& e) {
             EXPECT_TRUE(e.text().contains(b.expected)) << e.text().toStdString();
-            EXPECT_TRUE(e.text().contains("row 2")) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains("linha 2")) << e.text().toStdString();
         }
     }
     EXPECT_EQ(packet.rowCount(), 1) << "a refused row leaves nothing behind";

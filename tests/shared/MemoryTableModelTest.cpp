@@ -1,7 +1,7 @@
 #include "shared/MemoryTableModel.h"
 
-#include "ItemRows.h"
 #include "shared/RowLayouts.h"
+#include "tests/support/ItemRows.h"
 
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace dc;
-using dc::testing::deliveredItems;
+using dc::test::deliveredItems;
 
 namespace {
 

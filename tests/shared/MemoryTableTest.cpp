@@ -128,21 +128,36 @@ TEST_F(ItemTable, ValuesConvertAndRefuseUnknownFields)
     EXPECT_EQ(table.asFloat("TWICE"), 2.5) << "calculated fields read like stored ones";
     EXPECT_EQ(table.visibleValue(1, "CODE").toString(), "B");
 
-    EXPECT_TRUE(tableErrorOf([&] { table.value("NOPE"); }).contains("unknown field NOPE"));
+    EXPECT_TRUE(tableErrorOf([&] { table.value("NOPE"); }).contains("campo desconhecido NOPE"));
     EXPECT_TRUE(tableErrorOf([&] { table.asFloat("CODE"); }).contains("CODE"));
-    EXPECT_TRUE(tableErrorOf([&] { table.setValue("CODE", "X"); }).contains("not being edited"));
+    EXPECT_TRUE(tableErrorOf([&] { table.setValue("CODE", "X"); }).contains("não está em edição"));
     table.edit();
     EXPECT_TRUE(tableErrorOf([&] { table.setValue("QTY", "abc"); }).contains("QTY"));
-    EXPECT_TRUE(tableErrorOf([&] { table.setValue("TWICE", 1.0); }).contains("calculated"));
+    EXPECT_TRUE(tableErrorOf([&] { table.setValue("TWICE", 1.0); }).contains("calculado"));
     table.setValue("QTY", 4); // whole numbers are fine in a float field
     EXPECT_EQ(table.asFloat("TWICE"), 8.0) << "recalculated while editing";
     table.cancel();
     EXPECT_EQ(table.asFloat("QTY"), 1.25);
-    EXPECT_TRUE(tableErrorOf([&] { table.post(); }).contains("not being edited"));
+    EXPECT_TRUE(tableErrorOf([&] { table.post(); }).contains("não está em edição"));
 
     table.close();
-    EXPECT_TRUE(tableErrorOf([&] { table.value("CODE"); }).contains("closed"));
+    EXPECT_TRUE(tableErrorOf([&] { table.value("CODE"); }).contains("fechada"));
     EXPECT_TRUE(tableErrorOf([&] { table.first(); }).contains("cdsTest"));
+}
+
+// QString::toDouble takes "nan" and "inf": read as an amount they would poison every sum.
+TEST_F(ItemTable, TextReadsAsANumberOnlyWhenItSpellsAFiniteOne)
+{
+    load({{"A", "S", " 7 ", 1}, {"B", "S", "  ", 1}, {"C", "S", "nan", 1}, {"D", "S", "inf", 1}});
+    EXPECT_EQ(table.asFloat("NRSEQPRODCOM"), 7.0);
+    table.next();
+    EXPECT_EQ(table.asFloat("NRSEQPRODCOM"), 0.0) << "blank text reads as 0";
+    EXPECT_EQ(table.asInteger("NRSEQPRODCOM"), 0);
+    for (int row = 0; row < 2; ++row) {
+        table.next();
+        EXPECT_TRUE(tableErrorOf([&] { table.asFloat("NRSEQPRODCOM"); }).contains("número"))
+            << table.asString("CODE").toStdString();
+    }
 }
 
 TEST_F(ItemTable, IndexKeepsCodesInTextOrderAndEqualKeysInArrivalOrder)
@@ -261,12 +276,12 @@ TEST_F(ItemTable, MalformedFilterIsRefusedAndThePreviousOneStays)
     };
     for (const char* expression : bad) {
         const QString error = tableErrorOf([&] { table.setFilter(expression); });
-        EXPECT_TRUE(error.contains("filter")) << expression << " -> " << error.toStdString();
+        EXPECT_TRUE(error.contains("filtro")) << expression << " -> " << error.toStdString();
         EXPECT_EQ(table.filter(), "IDCHECK = 'S'");
         EXPECT_EQ(codes(), QStringList{"A"});
     }
     EXPECT_TRUE(
-        tableErrorOf([&] { table.setFilter("NOPE = 'S'"); }).contains("unknown field NOPE"));
+        tableErrorOf([&] { table.setFilter("NOPE = 'S'"); }).contains("campo desconhecido NOPE"));
 }
 
 TEST_F(ItemTable, QuotedValueMatchesOnlyThatValue)
@@ -391,8 +406,8 @@ TEST_F(ItemTable, PacketThatDoesNotFitLeavesTheTableAsItWas)
                                {{QString("Z"), QString("S"), QString("1"), QVariant()},
                                 {QString("Y"), QString("S"), QString("1"), QString("lots")}});
     const QString error = tableErrorOf([&] { table.loadPacket(wrongType); });
-    EXPECT_TRUE(error.contains("row 2") && error.contains("QTY")) << error.toStdString();
-    EXPECT_TRUE(tableErrorOf([&] { table.loadFromVariant(QVariant(5)); }).contains("packet"));
+    EXPECT_TRUE(error.contains("linha 2") && error.contains("QTY")) << error.toStdString();
+    EXPECT_TRUE(tableErrorOf([&] { table.loadFromVariant(QVariant(5)); }).contains("pacote"));
 
     EXPECT_EQ(table.toPacket(), before);
     EXPECT_EQ(codes(), QStringList{"A"});

@@ -1,12 +1,12 @@
 #include "shared/RowLayouts.h"
 
-#include "ItemRows.h"
 #include "shared/MemoryTable.h"
+#include "tests/support/ItemRows.h"
 
 #include <gtest/gtest.h>
 
 using namespace dc;
-using dc::testing::deliveredItems;
+using dc::test::deliveredItems;
 
 namespace {
 

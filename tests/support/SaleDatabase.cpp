@@ -2,37 +2,29 @@
 
 #include "db/SaleSchema.h"
 #include "platform/db/Connection.h"
-#include "platform/db/FaultInjection.h"
 #include "platform/hostlib/HostHooks.h"
 #include "service/DataModule.h"
 #include "shared/DataPacket.h"
 #include "shared/RowLayouts.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-
 namespace dc::test {
 
 void SaleDatabaseTest::SetUp()
 {
-    ASSERT_TRUE(folder.isValid());
-    fault::disarm();
-    Connection creator;
-    creator.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + path());
-    creator.open();
-    createSaleSchema(creator);
-    creator.close();
-    m_connectionString.emplace(connectionStringHook, [file = path()](const QString&) {
-        return QStringLiteral("Provider=SQLite;Data Source=") + file;
-    });
+    TemporaryDatabaseTest::SetUp();
+    {
+        auto creator = openConnection();
+        createSaleSchema(*creator);
+    }
+    m_connectionString.emplace(connectionStringHook,
+                               [text = connectionString()](const QString&) { return text; });
     resetDataModule();
     ensureDataModule().adcDividirConta.open();
 }
 
 void SaleDatabaseTest::TearDown()
 {
-    fault::disarm();
+    TemporaryDatabaseTest::TearDown();
     resetDataModule();
     m_connectionString.reset();
 }
@@ -47,11 +39,6 @@ Connection& SaleDatabaseTest::connection()
     return module().adcDividirConta;
 }
 
-QString SaleDatabaseTest::path() const
-{
-    return folder.filePath(QStringLiteral("sale.db"));
-}
-
 void SaleDatabaseTest::exec(const QString& sql)
 {
     connection().execDirect(sql);
@@ -64,19 +51,7 @@ void SaleDatabaseTest::loadDemo()
 
 QStringList SaleDatabaseTest::rows(const QString& sql)
 {
-    QSqlQuery query(connection().database());
-    if (!query.exec(sql))
-        ADD_FAILURE() << sql.toStdString() << ": " << query.lastError().text().toStdString();
-    QStringList lines;
-    while (query.next()) {
-        QStringList cells;
-        for (int c = 0; c < query.record().count(); ++c) {
-            const QVariant v = query.value(c);
-            cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
-        }
-        lines << cells.join(QLatin1Char('|'));
-    }
-    return lines;
+    return TemporaryDatabase::rows(connection(), sql);
 }
 
 QString SaleDatabaseTest::scalar(const QString& sql)
@@ -87,32 +62,7 @@ QString SaleDatabaseTest::scalar(const QString& sql)
 
 QString SaleDatabaseTest::snapshot()
 {
-    QString text;
-    const QStringList tables =
-        rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
-    for (const QString& table : tables) {
-        QStringList lines = rows(QStringLiteral("SELECT * FROM ") + table);
-        lines.sort();
-        text += QStringLiteral("== ") + table + QLatin1Char('\n') + lines.join(QLatin1Char('\n')) +
-                QLatin1Char('\n');
-    }
-    return text;
-}
-
-QString itemInsert(const QString& sale, const QString& comanda, const ItemSpec& item)
-{
-    return QStringLiteral(
-               "INSERT INTO ITCOMANDAVEN (CDFILIAL, NRVENDAREST, NRCOMANDA, NRPRODCOMVEN, "
-               "CDPRODUTO, QTPRODCOMVEN, VRPRECCOMVEN, TXPRODCOMVEN, IDSTPRCOMVEN, VRDESCCOMVEN, "
-               "NRLUGARMESA, DTHRINCOMVEN, IDPRODIMPFIS, CDLOJA, VRACRCOMVEN, NRSEQPRODCOM, "
-               "NRSEQPRODCUP, CDCAIXACOLETOR, VRPRECCLCOMVEN, CDPRODPROMOCAO, CDVENDEDOR, "
-               "CDSENHAPED, DSOBSPEDDIGCMD, IDORIGPEDCMD, IDDIVIDECONTA, NRPEDIDOPIM) VALUES "
-               "('0001', '%1', '%2', '%3', '%4', %5, %6, 'texto', '1', %7, '%8', "
-               "'2026-12-12T19:00:00.000', 'S', '01', %9, '', '0000000001', '0001', %6, '', "
-               "'0007', '', '', 'C', 'N', 1)")
-        .arg(sale, comanda, item.number, item.product, QString::number(item.quantity, 'g', 17),
-             QString::number(item.price, 'g', 17), QString::number(item.discount, 'g', 17),
-             item.position, QString::number(item.surcharge, 'g', 17));
+    return TemporaryDatabase::snapshot(connection());
 }
 
 QVariant markedItems(TrdmDividirConta& module, const QString& filial, const QString& sale,

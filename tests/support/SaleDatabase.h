@@ -1,11 +1,12 @@
 #pragma once
 
 #include "platform/hostlib/HostHooks.h"
+#include "tests/support/ItemRows.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/TemporaryDatabase.h"
 
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -20,9 +21,9 @@ class TrdmDividirConta;
 
 namespace dc::test {
 
-// A fresh SQLite sale database in a temporary folder, with the service's data module
-// connected to it the way a host connects it (connection string from the host hook).
-class SaleDatabaseTest : public ::testing::Test
+// The temporary database with the sale tables and the service's data module connected to
+// it the way a host connects it (connection string from the host hook).
+class SaleDatabaseTest : public TemporaryDatabaseTest
 {
 protected:
     void SetUp() override;
@@ -31,7 +32,6 @@ protected:
     // Rebuilds the data module on this test's file, as a new process would.
     TrdmDividirConta& module();
     Connection& connection();
-    QString path() const;
 
     // Runs statements as they stand, for arranging rows.
     void exec(const QString& sql);
@@ -43,27 +43,12 @@ protected:
     QStringList rows(const QString& sql);
     QString scalar(const QString& sql);
 
-    QTemporaryDir folder;
-
 private:
     // The module connects to this test's file, as a host program would point it there.
     std::optional<ConnectionStringHook::Scoped> m_connectionString;
 };
 
-// Builds request packets in the layouts the screen sends.
-struct ItemSpec
-{
-    QString number;
-    double quantity = 1;
-    double price = 0;
-    double discount = 0;
-    double surcharge = 0;
-    QString position = QStringLiteral("01");
-    QString product = QStringLiteral("0000000001");
-};
-
-// Inserts one ordinary item row (IDDIVIDECONTA "N") into a comanda.
-QString itemInsert(const QString& sale, const QString& comanda, const ItemSpec& item);
+// Request packets in the layouts the screen sends.
 
 // The comanda's items as delivered by the items lookup, with IDCHECK "S" on the given numbers.
 QVariant markedItems(TrdmDividirConta& module, const QString& filial, const QString& sale,

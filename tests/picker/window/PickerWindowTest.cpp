@@ -4,11 +4,11 @@
 #include "picker/SelecComanda.h"
 #include "picker/TfrmSelecComanda.h"
 #include "picker/window/PickerScreenshot.h"
-#include "platform/hostlib/RecordingMessageService.h"
 #include "platform/widgets/TouchButton.h"
 #include "shared/DataPacket.h"
 #include "shared/MemoryTable.h"
 #include "tests/platform/widgets/ModalDriver.h"
+#include "tests/support/RecordingMessageService.h"
 #include "tests/support/SaleDatabase.h"
 
 #include <QGuiApplication>
@@ -284,8 +284,9 @@ TEST_F(PickerWindowTest, LeavingByEscapeOrSairHandsBackNothing)
 
 TEST_F(PickerWindowTest, TheScreenshotShowsTheFramedPicker)
 {
-    savePickerScreenshot(folder.path());
-    const QImage picture(folder.filePath(QStringLiteral("picker.png")));
+    const QTemporaryDir pictures;
+    savePickerScreenshot(pictures.path());
+    const QImage picture(pictures.filePath(QStringLiteral("picker.png")));
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), QSize(572, 362));
     EXPECT_EQ(picture.pixelColor(0, 0), QColor(204, 91, 44));

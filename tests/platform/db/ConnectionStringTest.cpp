@@ -79,5 +79,49 @@ TEST(ConnectionString, MaskedHidesEveryPasswordAndKeepsTheRest)
     }
 }
 
+struct MaskCase
+{
+    const char* text;
+    QStringList known;
+    const char* expected;
+};
+
+// A password may be as short as "00": the rule hides values that stand as passwords, never
+// digits or letters that merely look like one.
+TEST(MaskPasswords, HidesOnlyWhatStandsAsAPasswordAndKeepsTheRestOfTheMessage)
+{
+    const MaskCase cases[] = {
+        {"Erro 1002 na linha 00; Password=00", {"00"}, "Erro 1002 na linha 00; Password=***"},
+        {"'Pwd=00;Data Source=C:\\1002.db' recusada",
+         {"00"},
+         "'Pwd=***;Data Source=C:\\1002.db' recusada"},
+        // A bare value ends where the quoted connection string around it ends.
+        {"Login falhou: 'Provider=SQLOLEDB.1;Password=segredo' (18456)",
+         {},
+         "Login falhou: 'Provider=SQLOLEDB.1;Password=***' (18456)"},
+        {"Falha: \"Provider=SQLite;PASSWORD=x y\" recusada",
+         {},
+         "Falha: \"Provider=SQLite;PASSWORD=***\" recusada"},
+        {"can't log in: Password=ab'cd;x", {}, "can't log in: Password=***;x"},
+        {"Recusada (Provider=SQLite;Pwd=00) às 10:02",
+         {"00"},
+         "Recusada (Provider=SQLite;Pwd=***) às 10:02"},
+        {"PWD = 'a;b''c';UID=x", {}, "PWD = '***';UID=x"},
+        {"DRIVER={FreeTDS};SERVER=s;PWD={p;w}}d};UID=sa",
+         {},
+         "DRIVER={FreeTDS};SERVER=s;PWD={***};UID=sa"},
+        {"pwd=abc\nlinha 2", {}, "pwd=***\nlinha 2"},
+        {"NewPassword=q1;passwords=3;Password=", {}, "NewPassword=***;passwords=3;Password="},
+        // A driver that echoes the connection's own password as a word of its own.
+        {"login for pdv with Kx9-77 refused", {"Kx9-77"}, "login for pdv with *** refused"},
+        {"pedido 12Kx9-77 e Kx9-77x", {"Kx9-77"}, "pedido 12Kx9-77 e Kx9-77x"},
+        {"Erro 1002: 00", {"00", ""}, "Erro 1002: 00"},
+    };
+    for (const MaskCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(maskPasswords(QString::fromUtf8(c.text), c.known), QString::fromUtf8(c.expected));
+    }
+}
+
 } // namespace
 } // namespace dc

@@ -1,5 +1,9 @@
-#include "SqliteFixture.h"
+#include "platform/db/Connection.h"
+
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Statement.h"
 #include "platform/db/TransactionGuard.h"
+#include "tests/support/TemporaryDatabase.h"
 
 #include <QDir>
 
@@ -8,7 +12,7 @@
 namespace dc {
 namespace {
 
-using test::SqliteFixture;
+using test::TemporaryDatabaseTest;
 
 // Warnings Qt prints while a test runs, e.g. "connection ... is still in use".
 class WarningCatcher
@@ -31,7 +35,7 @@ private:
     static inline QtMessageHandler s_previous = nullptr;
 };
 
-class ConnectionTest : public SqliteFixture
+class ConnectionTest : public TemporaryDatabaseTest
 {
 protected:
     void createItems(Connection& connection)
@@ -99,7 +103,7 @@ TEST_F(ConnectionTest, FailedOpenThrowsAndLeavesTheConnectionClosed)
 {
     const QString cases[] = {
         QStringLiteral("Provider=SQLite"),
-        QStringLiteral("Provider=SQLite;Data Source=") + m_dir.filePath("missing/dir/pdv.db"),
+        QStringLiteral("Provider=SQLite;Data Source=") + filePath("missing/dir/pdv.db"),
         QStringLiteral("Provider=SQLite;Busy Timeout=soon;Data Source=") + path(),
         QStringLiteral("Provider=SQLite;Data Source=\"") + path(),
         // Nothing listens on port 1: the ODBC driver's failure must not carry the password.

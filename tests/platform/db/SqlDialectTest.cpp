@@ -1,6 +1,8 @@
 #include "platform/db/SqlDialect.h"
 
-#include "SqliteFixture.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Statement.h"
+#include "tests/support/TemporaryDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +45,12 @@ TEST(SqlDialect, SqlServerTextRunsVerbatimAndPostgresIsRefused)
     EXPECT_THROW(rewriteForDialect(text, SqlDialect::Postgres), DatabaseError);
 }
 
-class SqliteFunctions : public test::SqliteFixture
+class SqliteFunctions : public test::TemporaryDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        SqliteFixture::SetUp();
+        TemporaryDatabaseTest::SetUp();
         m_connection = openConnection();
     }
     QVariant eval(const char* expression)

@@ -1,5 +1,9 @@
-#include "SqliteFixture.h"
+#include "platform/db/Statement.h"
+
+#include "platform/db/DatabaseError.h"
+#include "platform/db/FaultInjection.h"
 #include "platform/db/TransactionGuard.h"
+#include "tests/support/TemporaryDatabase.h"
 
 #include <QDateTime>
 
@@ -8,12 +12,12 @@
 namespace dc {
 namespace {
 
-class StatementTest : public test::SqliteFixture
+class StatementTest : public test::TemporaryDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        SqliteFixture::SetUp();
+        TemporaryDatabaseTest::SetUp();
         m_connection = openConnection();
         m_connection->execDirect(QStringLiteral(
             "CREATE TABLE ITEM (NR TEXT PRIMARY KEY, TX TEXT, QT REAL, DT TEXT, NOTE TEXT)"));

@@ -1,12 +1,12 @@
 #include "platform/hostlib/ConnectionConfig.h"
 
-#include "TemporaryDatabase.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Statement.h"
 #include "platform/hostlib/HostHooks.h"
 #include "platform/hostlib/ProgramInfo.h"
 #include "platform/hostlib/SqlStorage.h"
+#include "tests/support/TemporaryDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>

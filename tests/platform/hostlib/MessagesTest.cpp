@@ -4,7 +4,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/hostlib/ErrorMessage.h"
 #include "platform/hostlib/MessageService.h"
-#include "platform/hostlib/RecordingMessageService.h"
+#include "tests/support/RecordingMessageService.h"
 
 #include <QVariantList>
 
@@ -155,6 +155,16 @@ TEST(ADOExceptionMessage, GivesTheErrorTextWithoutPasswords)
     const QString fromDriver = ADOExceptionMessage(
         std::runtime_error("login for pdv with Kx9-77 refused"), &connection, {});
     EXPECT_EQ(fromDriver, QStringLiteral("login for pdv with *** refused"));
+}
+
+TEST(ADOExceptionMessage, AShortPasswordNeverGarblesTheDigitsOfAMessage)
+{
+    Connection connection;
+    connection.setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Data Source=srv;Pwd=00"));
+    const DatabaseError error(
+        QStringLiteral("Comanda 1002 recusada pelo servidor (Provider=SQLOLEDB.1;Pwd=00)"));
+    EXPECT_EQ(ADOExceptionMessage(error, &connection, {}),
+              QStringLiteral("Comanda 1002 recusada pelo servidor (Provider=SQLOLEDB.1;Pwd=***)"));
 }
 
 } // namespace

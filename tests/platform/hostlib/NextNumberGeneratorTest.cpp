@@ -1,8 +1,8 @@
 #include "platform/hostlib/NextNumberGenerator.h"
 
-#include "TemporaryDatabase.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/FaultInjection.h"
+#include "tests/support/TemporaryDatabase.h"
 
 #include <QSet>
 #include <QSqlQuery>

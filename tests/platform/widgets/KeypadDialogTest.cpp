@@ -1,6 +1,6 @@
 #include "platform/widgets/KeypadDialog.h"
 
-#include "platform/hostlib/RecordingMessageService.h"
+#include "tests/support/RecordingMessageService.h"
 #include "platform/widgets/WidgetKeypad.h"
 #include "tests/platform/widgets/ModalDriver.h"
 #include "tests/support/QtPrinters.h"

@@ -1,4 +1,4 @@
-#include "platform/hostlib/RecordingMessageService.h"
+#include "RecordingMessageService.h"
 
 namespace dc {
 
