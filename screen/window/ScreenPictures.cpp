@@ -88,7 +88,7 @@ QPixmap markPicture(MarkPicture picture, int height)
     auto found = cache.constFind(key);
     if (found != cache.constEnd())
         return *found;
-    const QPixmap drawn = drawMarkPicture(picture, height);
+    QPixmap drawn = drawMarkPicture(picture, height);
     cache.insert(key, drawn);
     return drawn;
 }

@@ -57,8 +57,8 @@ public:
                 {"name":"CDPRODCONSUF","type":"string","size":10}],
                 "rows":[["0001","01","0000000009","",""]]})");
         }
-        const QString program = m_folder.filePath(QStringLiteral("program/KLT.EXE"));
-        programPathHook.install([program] { return program; });
+        programPathHook.install(
+            [this] { return m_folder.filePath(QStringLiteral("program/KLT.EXE")); });
         connectionStringHook.install([database](const QString&) {
             return QStringLiteral("Provider=SQLite;Data Source=") + database;
         });
@@ -75,7 +75,7 @@ public:
         TrdmDividirConta& module = ensureDataModule();
         if (!module.adcDividirConta.isOpen())
             module.adcDividirConta.open();
-        const QVariant answer = module.getItProdVend(branch, sale, comanda);
+        QVariant answer = module.getItProdVend(branch, sale, comanda);
         if (!DataPacket::isPacket(answer))
             throw std::runtime_error(answer.toString().toStdString());
         return answer;
