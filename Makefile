@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 DEMO_DB ?= $(BUILD_DIR)/demo/dividirconta-demo.db
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test demo bench format tidy clean
+.PHONY: all deps configure build test demo bench bench-screen screenshots format tidy clean
 
 all: build
 
@@ -27,6 +27,13 @@ demo: build
 
 bench: build
 	@$(BUILD_DIR)/bench/dividirconta-bench
+
+bench-screen: build
+	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/dividirconta-screen-bench
+
+# The windows on the demo restaurant, rendered offscreen into docs/.
+screenshots: build
+	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tools/screenshots/dc_screenshots docs
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

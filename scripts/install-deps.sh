@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the demo need; qt6-base-dev brings
-# Qt Widgets (libqt6widgets6), and xvfb, xdotool and imagemagick drive and capture a real window.
+# Qt Widgets (libqt6widgets6), fonts-dejavu-extra the condensed face of the split-bill window's
+# narrow button column, and xvfb, xdotool and imagemagick drive and capture a real window.
 # Only missing packages are installed; apt-get update runs first when any is missing.
 set -euo pipefail
 
@@ -9,7 +10,7 @@ packages=(
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc libqt6sql6-psql
     libsqlite3-dev unixodbc tdsodbc
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-dejavu-extra
     xvfb xdotool imagemagick
 )
 

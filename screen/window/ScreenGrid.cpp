@@ -1,0 +1,265 @@
+#include "screen/window/ScreenGrid.h"
+
+#include "platform/widgets/TouchColours.h"
+#include "screen/ScreenLayout.h"
+#include "screen/window/ScreenFonts.h"
+#include "screen/window/ScreenPictures.h"
+#include "shared/MemoryTable.h"
+#include "shared/MemoryTableModel.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace dc {
+
+namespace {
+
+// The current row stands out in a tint of the accent, its text still dark enough to read.
+QColor currentRowColour()
+{
+    return QColor(247, 208, 188);
+}
+QColor gridLineColour()
+{
+    return QColor(214, 214, 214);
+}
+
+Qt::Alignment alignmentOf(const GridColumn& column)
+{
+    return (column.alignment == CellAlignment::Right ? Qt::AlignRight : Qt::AlignLeft) |
+           Qt::AlignVCenter;
+}
+
+// Accent title row, white bold titles that wrap onto a second line rather than being cut,
+// and a check mark over the mark column.
+class GridTitles : public QHeaderView
+{
+public:
+    explicit GridTitles(const ScreenGrid* grid)
+        : QHeaderView(Qt::Horizontal, const_cast<ScreenGrid*>(grid)), m_grid(grid)
+    {
+        setFont(condensedFont(12, true));
+        // The mark column is narrower than a header allows by default.
+        setMinimumSectionSize(16);
+        setSectionsClickable(true);
+        setSectionsMovable(false);
+        setHighlightSections(false);
+        setSectionResizeMode(QHeaderView::Fixed);
+        setFixedHeight(ScreenGrid::titleHeight);
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        painter->save();
+        painter->fillRect(rect, touch::accentColour());
+        painter->setPen(touch::accentPressedColour());
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        if (const GridColumn* column = m_grid->columnAt(logicalIndex)) {
+            const QRect inner = rect.adjusted(4, 2, -5, -3);
+            if (column->mark) {
+                drawTitleCheck(*painter, rect.adjusted(0, 0, -1, -1), touch::captionColour());
+            } else {
+                painter->setFont(font());
+                painter->setPen(touch::captionColour());
+                painter->drawText(inner, alignmentOf(*column) | Qt::TextWordWrap, column->title);
+            }
+        }
+        painter->restore();
+    }
+
+private:
+    const ScreenGrid* m_grid;
+};
+
+// Paints each cell from what the screen's logic says: the mark picture 4 px from the left,
+// on the cell's own fill, or the cell's text.
+class GridCells : public QStyledItemDelegate
+{
+public:
+    GridCells(const ScreenGrid* grid, const ScreenGrid::Callbacks& callbacks)
+        : QStyledItemDelegate(const_cast<ScreenGrid*>(grid)), m_grid(grid), m_callbacks(callbacks)
+    {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        const GridColumn* column = m_grid->columnAt(index.column());
+        if (!column)
+            return;
+        const bool current = option.state & QStyle::State_Selected;
+        painter->fillRect(option.rect, current ? currentRowColour() : option.palette.base());
+        // Painting must never throw into Qt; a cell that cannot be read stays empty.
+        try {
+            if (column->mark && m_callbacks.markPicture) {
+                if (const auto picture = m_callbacks.markPicture(index.row(), column->field)) {
+                    const QPixmap pixmap = markPicture(*picture, option.rect.height());
+                    if (!pixmap.isNull())
+                        painter->drawPixmap(option.rect.left() + layout::markPictureLeft,
+                                            option.rect.top(), pixmap);
+                    return;
+                }
+            }
+            const QString text =
+                m_callbacks.cellText ? m_callbacks.cellText(index.row(), *column) : QString();
+            if (text.isEmpty())
+                return;
+            const QRect area = option.rect.adjusted(4, 0, -4, 0);
+            painter->save();
+            painter->setFont(option.font);
+            painter->setPen(touch::textColour());
+            painter->drawText(area, alignmentOf(*column),
+                              option.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
+            painter->restore();
+        } catch (...) {
+        }
+    }
+
+private:
+    const ScreenGrid* m_grid;
+    const ScreenGrid::Callbacks& m_callbacks;
+};
+
+} // namespace
+
+ScreenGrid::ScreenGrid(MemoryTable* table, const QList<GridColumn>& columns, Callbacks callbacks,
+                       QWidget* parent)
+    : QTableView(parent), m_model(new MemoryTableModel(table, this)), m_columns(columns),
+      m_callbacks(std::move(callbacks))
+{
+    for (const GridColumn& column : m_columns)
+        m_logicalOfColumn.append(table ? table->fieldIndex(column.field) : -1);
+
+    QFont cellFont = font();
+    cellFont.setPixelSize(13);
+    setFont(cellFont);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, touch::windowColour());
+    colours.setColor(QPalette::Mid, gridLineColour()); // the grid lines
+    setPalette(colours);
+
+    setHorizontalHeader(new GridTitles(this));
+    setModel(m_model);
+    setItemDelegate(new GridCells(this, m_callbacks));
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(rowHeight);
+    verticalHeader()->setDefaultSectionSize(rowHeight);
+
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    // The grid is wider than the panel that holds it: the round buttons scroll it, not bars.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setFrameShape(QFrame::NoFrame);
+    setGridStyle(Qt::SolidLine);
+    setFocusPolicy(Qt::StrongFocus);
+
+    arrangeColumns();
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ScreenGrid::arrangeColumns);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logicalIndex) {
+        const GridColumn* column = columnAt(logicalIndex);
+        if (column && m_callbacks.titleClicked)
+            m_callbacks.titleClicked(column->field);
+    });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && m_callbacks.doubleClicked)
+            m_callbacks.doubleClicked();
+    });
+}
+
+const GridColumn* ScreenGrid::columnAt(int logicalIndex) const
+{
+    const qsizetype shown = m_logicalOfColumn.indexOf(logicalIndex);
+    return shown < 0 ? nullptr : &m_columns.at(shown);
+}
+
+int ScreenGrid::logicalIndexOf(const QString& field) const
+{
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        if (m_columns.at(i).field == field)
+            return m_logicalOfColumn.at(i);
+    }
+    return -1;
+}
+
+void ScreenGrid::arrangeColumns()
+{
+    QHeaderView* titles = horizontalHeader();
+    for (int logical = 0; logical < titles->count(); ++logical) {
+        const GridColumn* column = columnAt(logical);
+        titles->setSectionHidden(logical, column == nullptr);
+        if (column)
+            titles->resizeSection(logical, column->width > 0 ? column->width : defaultColumnWidth);
+    }
+    for (qsizetype i = 0; i < m_logicalOfColumn.size(); ++i) {
+        const int logical = m_logicalOfColumn.at(i);
+        if (logical >= 0 && logical < titles->count() && titles->visualIndex(logical) != i)
+            titles->moveSection(titles->visualIndex(logical), static_cast<int>(i));
+    }
+}
+
+void ScreenGrid::showCursor(int row)
+{
+    m_settingCursor = true;
+    if (row < 0 || row >= m_model->rowCount()) {
+        selectionModel()->clear();
+    } else {
+        int column = currentIndex().column();
+        if (column < 0 || !columnAt(column))
+            column = m_logicalOfColumn.value(0, 0);
+        const QModelIndex index = m_model->index(row, column);
+        if (index != currentIndex() || !selectionModel()->isRowSelected(row))
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
+        scrollTo(index);
+    }
+    m_settingCursor = false;
+}
+
+QString ScreenGrid::shownText(int row, const QString& field) const
+{
+    const GridColumn* column = columnAt(logicalIndexOf(field));
+    if (!column || !m_callbacks.cellText)
+        return QString();
+    return m_callbacks.cellText(row, *column);
+}
+
+std::optional<MarkPicture> ScreenGrid::shownPicture(int row, const QString& field) const
+{
+    if (!m_callbacks.markPicture)
+        return std::nullopt;
+    return m_callbacks.markPicture(row, field);
+}
+
+QRect ScreenGrid::cellRect(int row, const QString& field) const
+{
+    return visualRect(m_model->index(row, logicalIndexOf(field)));
+}
+
+void ScreenGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (m_callbacks.keyDown && m_callbacks.keyDown(event->key())) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void ScreenGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (!m_settingCursor && current.isValid() && current.row() != previous.row() &&
+        m_callbacks.rowChosen)
+        m_callbacks.rowChosen(current.row());
+}
+
+} // namespace dc

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "screen/GridCells.h"
+
+#include <QList>
+#include <QTableView>
+
+#include <functional>
+#include <optional>
+
+namespace dc {
+
+class MemoryTable;
+class MemoryTableModel;
+
+// One of the split-bill window's grids: a read-only QTableView over a MemoryTable that shows
+// the given columns, in their order and widths, under an accent title row. It paints what the
+// screen's logic says (cell text, mark picture) and hands every operator action to the
+// window's callbacks; it never changes the table itself.
+class ScreenGrid : public QTableView
+{
+    Q_OBJECT
+
+public:
+    // The width of a column that names none.
+    static constexpr int defaultColumnWidth = 64;
+    static constexpr int rowHeight = 24;
+    static constexpr int titleHeight = 36;
+
+    struct Callbacks
+    {
+        std::function<QString(int row, const GridColumn& column)> cellText;
+        std::function<std::optional<MarkPicture>(int row, const QString& field)> markPicture;
+        // A key pressed in the grid; true when it was used, else the grid moves as usual.
+        std::function<bool(int key)> keyDown;
+        std::function<void()> doubleClicked;
+        std::function<void(const QString& field)> titleClicked;
+        // The operator moved the grid's current row (mouse or keys).
+        std::function<void(int row)> rowChosen;
+    };
+
+    ScreenGrid(MemoryTable* table, const QList<GridColumn>& columns, Callbacks callbacks,
+               QWidget* parent = nullptr);
+
+    const QList<GridColumn>& columns() const { return m_columns; }
+    // The column shown at `logicalIndex` of the model, or nullptr for a hidden field.
+    const GridColumn* columnAt(int logicalIndex) const;
+    int logicalIndexOf(const QString& field) const;
+
+    // Makes `row` the grid's current row (the table's cursor), or none for -1, without
+    // reporting it back through rowChosen.
+    void showCursor(int row);
+
+    // What the grid paints in a cell: the text, and the picture of the mark column.
+    QString shownText(int row, const QString& field) const;
+    std::optional<MarkPicture> shownPicture(int row, const QString& field) const;
+    // The cell's rectangle in the viewport.
+    QRect cellRect(int row, const QString& field) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    void arrangeColumns();
+
+    MemoryTableModel* m_model;
+    QList<GridColumn> m_columns;
+    QList<int> m_logicalOfColumn; // per shown column, its field's index in the table
+    Callbacks m_callbacks;
+    bool m_settingCursor = false;
+};
+
+} // namespace dc
