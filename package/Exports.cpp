@@ -20,18 +20,15 @@ void Finalize()
 }
 }
 
-namespace {
-
 // The loader runs the units' start-ups when it loads the package and their shut-downs when
-// it unloads it.
-struct LoadedPackage
+// it unloads it. As the library's own constructor and destructor, they run before any object
+// of the library is destroyed, whatever order its files are initialized in.
+__attribute__((constructor)) static void packageLoaded()
 {
-    LoadedPackage() { Initialize(); }
-    ~LoadedPackage() { Finalize(); }
-    LoadedPackage(const LoadedPackage&) = delete;
-    LoadedPackage& operator=(const LoadedPackage&) = delete;
-};
+    Initialize();
+}
 
-const LoadedPackage loaded;
-
-} // namespace
+__attribute__((destructor)) static void packageUnloading()
+{
+    Finalize();
+}

@@ -1,7 +1,6 @@
 #include "package/PackageUnits.h"
 
 #include "picker/window/PickerWindow.h"
-#include "platform/hostlib/HostHooks.h"
 #include "screen/TfrmDividirConta.h"
 #include "screen/window/ScreenWindow.h"
 #include "service/DataModule.h"
@@ -32,14 +31,14 @@ std::array<Unit, 4>& units()
     static std::array<Unit, 4> list{{
         {"Pkg_Vok00110",
          [] {
-             installPlatformWindows();
+             installHostWindows();
              installPickerWindow();
              installScreenWindow();
          },
          [] {
              uninstallScreenWindow();
              uninstallPickerWindow();
-             uninstallPlatformWindows();
+             uninstallHostWindows();
          }},
         {"Cli_Vok00111", [] {}, [] {}},
         {"Cli_Vok00110", [] { startScreenUnit(); }, [] {}},

@@ -299,4 +299,10 @@ void installPickerWindow()
     comandaPickerHook.install([](const QString& label) { return SelecComanda(label); });
 }
 
+void uninstallPickerWindow()
+{
+    comandaPickerHook.install({});
+    showPickerModal.install({});
+}
+
 } // namespace dc

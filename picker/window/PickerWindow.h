@@ -60,5 +60,7 @@ void showPickerWindow(TfrmSelecComanda& form);
 // For the package to call when it loads: SelecComanda shows the real window, and the
 // split-bill screen's comanda button opens SelecComanda.
 void installPickerWindow();
+// For its shut-down: the hooks go back to their fallbacks.
+void uninstallPickerWindow();
 
 } // namespace dc
