@@ -7,6 +7,7 @@
 // otherwise) and, once the screen closes, lists the comanda's items as they were left.
 
 #include "db/SaleSchema.h"
+#include "picker/window/PickerScreenshot.h"
 #include "platform/db/Connection.h"
 #include "platform/hostlib/HostHooks.h"
 #include "platform/widgets/KeypadDialog.h"
@@ -176,8 +177,7 @@ bool saveHostWindows(const QString& folder)
 // Each window library that has a picture to show adds one call here.
 void saveOtherWindows(const QString& folder)
 {
-    Q_UNUSED(folder)
-    // savePickerScreenshot(folder); // the comanda picker, picker/window/PickerScreenshot.h
+    savePickerScreenshot(folder);
 }
 
 int showScreen(DemoRestaurant& demo, const QString& mode, const QString& comanda)
