@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/errors/ModuleError.h"
 #include "shared/DataPacket.h"
 #include "shared/FieldDef.h"
 #include "shared/RowFilter.h"
@@ -19,15 +20,10 @@ namespace dc {
 
 // Misuse of a table or a value it cannot take: unknown field, editing outside edit state,
 // a packet that does not fit, a filter it cannot read. The text says which table and why.
-class TableError : public std::runtime_error
+class TableError : public ModuleError
 {
 public:
-    explicit TableError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text)
-    {}
-    const QString& text() const noexcept { return m_text; }
-
-private:
-    QString m_text;
+    explicit TableError(const QString& text) : ModuleError(Kind::BadPacket, text) {}
 };
 
 class MemoryTable;
