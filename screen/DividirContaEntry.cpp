@@ -9,15 +9,6 @@ namespace dc {
 
 namespace {
 
-QString errorText(const std::exception& error)
-{
-    if (const auto* module = dynamic_cast<const ModuleError*>(&error))
-        return module->text();
-    if (const auto* table = dynamic_cast<const TableError*>(&error))
-        return table->text();
-    return QString::fromUtf8(error.what());
-}
-
 void showEntryError(const QString& text)
 {
     try {
@@ -77,7 +68,7 @@ bool DividirConta(const QVariant& items, const QVariant& arguments)
         restoreCursor();
         result = true;
     } catch (const std::exception& error) {
-        showEntryError(errorText(error));
+        showEntryError(errorTextOf(error));
         restoreCursor();
     } catch (...) {
         showEntryError(QStringLiteral("Erro inesperado ao abrir a tela Dividir Conta."));

@@ -114,15 +114,6 @@ int integerFromText(const QString& text)
     return value;
 }
 
-QString errorText(const std::exception& error)
-{
-    if (const auto* module = dynamic_cast<const ModuleError*>(&error))
-        return module->text();
-    if (const auto* table = dynamic_cast<const TableError*>(&error))
-        return table->text();
-    return QString::fromUtf8(error.what());
-}
-
 } // namespace
 
 TfrmDividirConta::TfrmDividirConta(QObject* parent)
@@ -271,7 +262,7 @@ bool TfrmDividirConta::runEvent(const std::function<void()>& handler)
     } catch (const OperationStop&) {
     } catch (const std::exception& error) {
         abandonPendingEdits();
-        showErrorNotice(errorText(error));
+        showErrorNotice(errorTextOf(error));
     } catch (...) {
         abandonPendingEdits();
         showErrorNotice(QStringLiteral("Erro inesperado na tela Dividir Conta."));
