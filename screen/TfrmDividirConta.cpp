@@ -575,13 +575,25 @@ void TfrmDividirConta::sendSplit()
         throw ModuleError(ModuleError::Kind::BadPacket,
                           QStringLiteral("Resposta inesperada de %1.").arg(method));
 
-    cdsItProdVend.loadFromVariant(parts.at(0));
+    loadRefreshedItems(parts.at(0));
     const QString refused = parts.at(1).toString();
     if (!EmptyString(refused)) {
         QString text = msgPadrao.Msg(msgkey::DIVISAO_INV);
         text.replace(QStringLiteral("%s"), QStringLiteral("\r\r") + refused);
         Mensagem(text, QString(), no, no, TTipoMsg::Informacao, QString(), QString(), 0);
     }
+}
+
+void TfrmDividirConta::loadRefreshedItems(const QVariant& items)
+{
+    // The split or undo stands (it was committed); only reading the comanda again failed.
+    // The database's text tells the cashier why the list is old, and the rest of the event
+    // still runs. A stale row sent again is refused by the service, so nothing is split twice.
+    if (items.metaType().id() == QMetaType::QString) {
+        showErrorNotice(items.toString());
+        return;
+    }
+    cdsItProdVend.loadFromVariant(items);
 }
 
 void TfrmDividirConta::sbtConfirmarClick()
@@ -628,7 +640,7 @@ void TfrmDividirConta::sbtCancelarClick()
         operationStop();
     }
     if (answer.toBool())
-        cdsItProdVend.loadFromVariant(holder.at(0));
+        loadRefreshedItems(holder.at(0));
     else
         notice(msgkey::CONTA_RECEB);
 

@@ -135,6 +135,7 @@ private:
     void confirmComandas();
     void extendMarksToPromotions(); // OperationStop when the operator says no
     void sendSplit();
+    void loadRefreshedItems(const QVariant& items);
     void setPanelPosition(QPoint position);
     void setButtons(bool posicao, bool comanda, bool cancelar, bool confirmar);
     void abandonPendingEdits();

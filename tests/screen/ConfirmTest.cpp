@@ -183,6 +183,32 @@ TEST_F(ConfirmByPositions, AFailedSplitIsReportedAndChangesNothingOnTheScreen)
     EXPECT_FALSE(form.sbtCancelarEnabled());
 }
 
+TEST_F(ConfirmByPositions, AListThatCannotBeReadAfterTheSplitIsReportedWithTheDatabaseText)
+{
+    // The same split once to count its statements (the last one reads the comanda again),
+    // then undone, and a fresh screen for the split whose reading fails.
+    start("2");
+    toggleItem("000001");
+    chosePositions({"01", "02"});
+    fault::resetCount();
+    ASSERT_TRUE(run(&TfrmDividirConta::sbtConfirmarClick));
+    const int statements = fault::executionCount();
+    run(&TfrmDividirConta::sbtCancelarClick);
+
+    TfrmDividirConta& form = start("2");
+    toggleItem("000001");
+    chosePositions({"01", "02"});
+    messages.clear();
+    fault::failExecution(statements);
+    run(&TfrmDividirConta::sbtConfirmarClick);
+    fault::disarm();
+    ASSERT_EQ(messages.calls().size(), 1);
+    EXPECT_TRUE(messages.texts().first().startsWith("Falha simulada"))
+        << messages.texts().first().toStdString();
+    EXPECT_NE(scalar("SELECT COUNT(*) FROM ITCOMANDAVEN WHERE NRPRODORIG = '000001'"), "0")
+        << "the split stands";
+}
+
 class ConfirmByComandas : public ScreenTest
 {
 protected:
