@@ -28,20 +28,20 @@ printf '\n== A comanda 0000000012 antes da divisão\n'
 show
 
 step "Divisão dos itens 000001 e 000003 entre as posições 01 e 02" \
-    split-positions --db DB "${comanda[*]}" --mark 000001,000003 --to 01,02
+    split-positions --db "$db" "${comanda[*]}" --mark 000001,000003 --to 01,02
 "$dividirconta" split-positions --db "$db" "${comanda[@]}" --mark 000001,000003 --to 01,02 >/dev/null
 show
 
-step "Desfeita a divisão entre posições" undo --db DB --mode positions "${comanda[*]}"
+step "Desfeita a divisão entre posições" undo --db "$db" --mode positions "${comanda[*]}"
 "$dividirconta" undo --db "$db" --mode positions "${comanda[@]}" >/dev/null
 show
 
 step "Divisão do item 000002 (3 cervejas) entre três pessoas" \
-    split-comandas --db DB "${comanda[*]}" --mark 000002 --label 0000000012 --people 3
+    split-comandas --db "$db" "${comanda[*]}" --mark 000002 --label 0000000012 --people 3
 "$dividirconta" split-comandas --db "$db" "${comanda[@]}" --mark 000002 --label 0000000012 \
     --people 3 >/dev/null
 show
 
-step "Desfeita a divisão entre pessoas" undo --db DB --mode comandas "${comanda[*]}"
+step "Desfeita a divisão entre pessoas" undo --db "$db" --mode comandas "${comanda[*]}"
 "$dividirconta" undo --db "$db" --mode comandas "${comanda[@]}" >/dev/null
 show

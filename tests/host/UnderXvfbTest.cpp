@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <vector>
 
 namespace dc::test {
@@ -99,6 +101,8 @@ protected:
     QProcess* started(const QString& name, const QStringList& arguments, bool onDisplay = true)
     {
         auto process = std::make_unique<QProcess>();
+        // Should this test itself be killed (a timeout), its children go with it.
+        process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         if (onDisplay)
             process->setProcessEnvironment(environment());
         process->start(name, arguments);
@@ -227,6 +231,20 @@ protected:
         return lines;
     }
 
+    // The rows once they are there (the program commits when its key has been handled), or
+    // as they stand after ten seconds.
+    QStringList rowsOnceThere(const QString& sql, const QStringList& expected) const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        QStringList found = rows(sql);
+        while (found != expected && waited.elapsed() < 10000) {
+            QThread::msleep(100);
+            found = rows(sql);
+        }
+        return found;
+    }
+
     QTemporaryDir folder;
     QString database;
     QString display;
@@ -255,17 +273,18 @@ TEST_F(UnderXvfb, ShowSplitsAmongPositionsFromTheKeyboard)
     keys({"alt+p"});
     QThread::msleep(500); // the panel slides in
     keys({"space", "Down", "space", "Return", "alt+c"});
-    QThread::msleep(500);
+    EXPECT_EQ(rowsOnceThere("SELECT NRLUGARMESA, printf('%.3f', QTPRODCOMVEN) FROM ITCOMANDAVEN "
+                            "WHERE NRCOMANDA = '0000000101' AND NRPRODORIG IN ('000001', "
+                            "'000003') ORDER BY NRPRODORIG, NRLUGARMESA",
+                            {"01|0.500", "02|0.500", "01|1.000", "02|1.000"}),
+              (QStringList{"01|0.500", "02|0.500", "01|1.000", "02|1.000"}));
+    QThread::msleep(300); // the screen shows the shares
     picture(QStringLiteral("xvfb-show-positions.png"));
     keys({"Escape"});
 
     QString answer;
     EXPECT_EQ(finished(show, &answer), 0);
     EXPECT_EQ(answer.trimmed(), "true");
-    EXPECT_EQ(rows("SELECT NRLUGARMESA, printf('%.3f', QTPRODCOMVEN) FROM ITCOMANDAVEN "
-                   "WHERE NRCOMANDA = '0000000101' AND NRPRODORIG IN ('000001', '000003') "
-                   "ORDER BY NRPRODORIG, NRLUGARMESA"),
-              (QStringList{"01|0.500", "02|0.500", "01|1.000", "02|1.000"}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM ITCOMANDAVEN WHERE NRCOMANDA = '0000000101' AND "
                    "NRPRODCOMVEN IN ('000001', '000003')"),
               QStringList{"0"});
@@ -289,17 +308,19 @@ TEST_F(UnderXvfb, ShowSplitsIntoAComandaTypedInThePicker)
 
     ASSERT_FALSE(focusWindow(QStringLiteral("Dividir Conta")).isEmpty());
     keys({"alt+c"});
-    QThread::msleep(500);
+    const QStringList shares{"0000000101|0.500|0000000012", "0000000201|0.500|0000000012"};
+    EXPECT_EQ(rowsOnceThere("SELECT NRCOMANDA, printf('%.3f', QTPRODCOMVEN), DSCOMANDAORI FROM "
+                            "ITCOMANDAVEN WHERE NRPRODCOMORI = '000001' AND NRCOMANDAORI = "
+                            "'0000000101' ORDER BY NRCOMANDA",
+                            shares),
+              shares);
+    QThread::msleep(300);
     picture(QStringLiteral("xvfb-show-comandas.png"));
     keys({"Escape"});
 
     QString answer;
     EXPECT_EQ(finished(show, &answer), 0);
     EXPECT_EQ(answer.trimmed(), "true");
-    EXPECT_EQ(rows("SELECT NRCOMANDA, printf('%.3f', QTPRODCOMVEN), DSCOMANDAORI FROM "
-                   "ITCOMANDAVEN WHERE NRPRODCOMORI = '000001' AND NRCOMANDAORI = '0000000101' "
-                   "ORDER BY NRCOMANDA"),
-              (QStringList{"0000000101|0.500|0000000012", "0000000201|0.500|0000000012"}));
 }
 
 TEST_F(UnderXvfb, DemoHostShowsTheComandasAndSplitsThroughThePackage)
@@ -324,17 +345,18 @@ TEST_F(UnderXvfb, DemoHostShowsTheComandasAndSplitsThroughThePackage)
     keys({"space", "alt+p"});
     QThread::msleep(500);
     keys({"space", "Down", "space", "Return", "alt+c"});
-    QThread::msleep(500);
+    const QStringList shares{"01|0.500", "02|0.500"};
+    EXPECT_EQ(rowsOnceThere("SELECT NRLUGARMESA, printf('%.3f', QTPRODCOMVEN) FROM ITCOMANDAVEN "
+                            "WHERE NRCOMANDA = '0000000101' AND NRPRODORIG = '000001' "
+                            "ORDER BY NRLUGARMESA",
+                            shares),
+              shares);
     keys({"Escape"});
     ASSERT_TRUE(windowGone(QStringLiteral("Dividir Conta")));
     ASSERT_FALSE(focusWindow(QStringLiteral("Demonstração PDV")).isEmpty());
     QThread::msleep(500);
     picture(QStringLiteral("xvfb-demo-host-after.png"));
     EXPECT_EQ(host->state(), QProcess::Running);
-    EXPECT_EQ(rows("SELECT NRLUGARMESA, printf('%.3f', QTPRODCOMVEN) FROM ITCOMANDAVEN "
-                   "WHERE NRCOMANDA = '0000000101' AND NRPRODORIG = '000001' "
-                   "ORDER BY NRLUGARMESA"),
-              (QStringList{"01|0.500", "02|0.500"}));
 }
 
 } // namespace
