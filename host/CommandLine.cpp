@@ -431,6 +431,7 @@ QString commandLineUsage()
     return QStringLiteral(
         "uso: dividirconta COMANDO [opções]\n"
         "  demo-db PATH [--force]\n"
+        "       grava também o PARAMETROSPIM.CDS da demonstração ao lado do programa\n"
         "  demo --db PATH [CDFILIAL NRVENDAREST NRCOMANDA]\n"
         "  items --db PATH CDFILIAL NRVENDAREST NRCOMANDA\n"
         "  positions --db PATH CDFILIAL COMANDAS\n"
