@@ -20,10 +20,19 @@ build: configure
 test: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# With a display: the demo point of sale on the demo database (kept between runs; the
+# parameters file PARAMETROSPIM.CDS goes beside the programs). Without one: the walk-through
+# on the command line.
 demo: build
-	@mkdir -p $(dir $(DEMO_DB))
-	@test -f $(DEMO_DB) || $(BUILD_DIR)/host/dividirconta demo-db $(DEMO_DB) >/dev/null
-	@$(BUILD_DIR)/host/dividirconta demo --db $(DEMO_DB)
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	    mkdir -p $(dir $(DEMO_DB)); \
+	    test -f $(DEMO_DB) -a -f $(BUILD_DIR)/host/PARAMETROSPIM.CDS || \
+	        $(BUILD_DIR)/host/dividirconta demo-db $(DEMO_DB) --force >/dev/null; \
+	    $(BUILD_DIR)/host/dividirconta-demo-host --db $(DEMO_DB); \
+	else \
+	    echo "Sem tela (DISPLAY não definido): segue a demonstração pela linha de comando."; \
+	    bash host/demo/walkthrough.sh $(BUILD_DIR); \
+	fi
 
 bench: build
 	@$(BUILD_DIR)/bench/dividirconta-bench

@@ -2,8 +2,10 @@
 
 #include "db/SaleSchema.h"
 #include "host/DemoListing.h"
+#include "host/DemoParameters.h"
 #include "host/HandRequest.h"
 #include "host/JsonAnswer.h"
+#include "host/TillSession.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/hostlib/HostHooks.h"
@@ -14,6 +16,7 @@
 #include "service/Undo.h"
 #include "shared/DataPacket.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -100,8 +103,8 @@ void expectPositional(const Invocation& call, int count, const QString& names)
         throw UsageError(QStringLiteral("uso: dividirconta %1 %2").arg(call.command, names));
 }
 
-// Points the data module at the database the call names and connects it.
-TrdmDividirConta& connectModule(const Invocation& call)
+// The connection string the call names with --db or --connection.
+QString connectionOption(const Invocation& call)
 {
     QString connection;
     if (call.options.contains(QStringLiteral("db"))) {
@@ -117,6 +120,13 @@ TrdmDividirConta& connectModule(const Invocation& call)
         throw UsageError(
             QStringLiteral("%1: falta --db PATH ou --connection TEXTO").arg(call.command));
     }
+    return connection;
+}
+
+// Points the data module at the database the call names and connects it.
+TrdmDividirConta& connectModule(const Invocation& call)
+{
+    const QString connection = connectionOption(call);
     // This program is the host: it hands the module its connection string, and a fresh
     // module makes sure this call's string is the one that connects.
     connectionStringHook.install([connection](const QString&) { return connection; });
@@ -238,6 +248,46 @@ QJsonArray statementsAsJson(SqlDialect dialect)
     return array;
 }
 
+// Opens the split-bill screen for one comanda as a till does (see TillSession).
+int showScreen(const Invocation& call, QTextStream& out, QTextStream& err)
+{
+    const QStringList& p = call.positional;
+    expectPositional(call, 3,
+                     QStringLiteral("--db PATH CDFILIAL NRVENDAREST NRCOMANDA --mode 1|2"));
+    const QString mode = call.required(QStringLiteral("mode"));
+    if (mode != QLatin1String("1") && mode != QLatin1String("2"))
+        throw UsageError(
+            QStringLiteral("modo desconhecido: %1 (1 comandas, 2 posições)").arg(mode));
+    const QString connection = connectionOption(call);
+    QStringList searched;
+    if (findPackageFile(&searched).isEmpty()) {
+        reportError(err, QStringLiteral("pacote %1 não encontrado; procurado em: %2")
+                             .arg(packageFileName(), searched.join(QStringLiteral(", "))));
+        return ExitErrorAnswer;
+    }
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || !application->inherits("QApplication")) {
+        reportError(err, QStringLiteral("show precisa de uma tela: defina DISPLAY"));
+        return ExitErrorAnswer;
+    }
+
+    resetDataModule();
+    TillSession till(connection);
+    const auto comanda = findComanda(till.connect().adcDividirConta, p[0], p[1], p[2]);
+    if (!comanda) {
+        reportError(err, QStringLiteral("comanda não encontrada: %1").arg(p.join(' ')));
+        return ExitErrorAnswer;
+    }
+    QString problem;
+    const std::optional<bool> shown = till.divide(*comanda, mode, &problem);
+    if (!shown) {
+        reportError(err, problem);
+        return ExitErrorAnswer;
+    }
+    out << (*shown ? "true" : "false") << '\n';
+    return *shown ? ExitAnswer : ExitErrorAnswer;
+}
+
 int runCommand(const Invocation& call, QTextStream& out, QTextStream& err)
 {
     const QString& c = call.command;
@@ -245,6 +295,11 @@ int runCommand(const Invocation& call, QTextStream& out, QTextStream& err)
     if (c == QLatin1String("demo-db")) {
         expectPositional(call, 1, QStringLiteral("PATH [--force]"));
         createDemoDatabase(p[0], call.flags.contains(QStringLiteral("force")));
+        // The demo's parameters go where the package looks for them when this program (or
+        // the demo host beside it) calls it. The database is made either way.
+        QString problem;
+        if (!writeDemoParametersFile(nullptr, &problem))
+            err << "dividirconta: aviso: " << problem << '\n';
         return printAnswer(out, err, p[0], false);
     }
     if (c == QLatin1String("statements")) {
@@ -259,11 +314,23 @@ int runCommand(const Invocation& call, QTextStream& out, QTextStream& err)
         return ExitAnswer;
     }
     if (c == QLatin1String("demo")) {
-        expectPositional(call, 0, QStringLiteral("--db PATH"));
+        if (!p.isEmpty())
+            expectPositional(call, 3, QStringLiteral("--db PATH [CDFILIAL NRVENDAREST NRCOMANDA]"));
         TrdmDividirConta& module = connectModule(call);
-        out << demoListing(module.adcDividirConta);
+        if (p.isEmpty()) {
+            out << demoListing(module.adcDividirConta);
+            return ExitAnswer;
+        }
+        const auto comanda = findComanda(module.adcDividirConta, p[0], p[1], p[2]);
+        if (!comanda) {
+            reportError(err, QStringLiteral("comanda não encontrada: %1").arg(p.join(' ')));
+            return ExitErrorAnswer;
+        }
+        out << comandaListing(*comanda);
         return ExitAnswer;
     }
+    if (c == QLatin1String("show"))
+        return showScreen(call, out, err);
     if (c == QLatin1String("items")) {
         expectPositional(call, 3, QStringLiteral("--db PATH CDFILIAL NRVENDAREST NRCOMANDA"));
         TrdmDividirConta& module = connectModule(call);
@@ -364,7 +431,8 @@ QString commandLineUsage()
     return QStringLiteral(
         "uso: dividirconta COMANDO [opções]\n"
         "  demo-db PATH [--force]\n"
-        "  demo --db PATH\n"
+        "       grava também o PARAMETROSPIM.CDS da demonstração ao lado do programa\n"
+        "  demo --db PATH [CDFILIAL NRVENDAREST NRCOMANDA]\n"
         "  items --db PATH CDFILIAL NRVENDAREST NRCOMANDA\n"
         "  positions --db PATH CDFILIAL COMANDAS\n"
         "  comanda --db PATH CDFILIAL CDLOJA DSCOMANDA\n"
@@ -377,6 +445,9 @@ QString commandLineUsage()
         "  split-comandas --db PATH CDFILIAL NRVENDAREST NRCOMANDA --mark ITENS --label DSCOMANDA\n"
         "                 (--to COMANDA,COMANDA --store CDLOJA | --people N)\n"
         "  undo --db PATH --mode positions|comandas CDFILIAL NRVENDAREST NRCOMANDA\n"
+        "  show --db PATH CDFILIAL NRVENDAREST NRCOMANDA --mode 1|2\n"
+        "       abre a tela Dividir Conta pelo pacote Pkg_Vok00110 (1 comandas, 2 posições);\n"
+        "       responde true (0) ou false (1)\n"
         "Em lugar de --db PATH, --connection \"Provider=...;Data Source=...\".\n"
         "Arquivos de pacote: JSON {\"fields\":[...],\"rows\":[...]}; '-' lê a entrada padrão.\n");
 }

@@ -5,6 +5,7 @@
 #include "screen/window/ScreenWindow.h"
 #include "service/DataModule.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 
 #include <array>
@@ -14,7 +15,16 @@ namespace dc {
 
 namespace {
 
-Q_LOGGING_CATEGORY(unitLog, "dividirconta.units")
+// Quiet unless a host asks ("dividirconta.units.info=true"): a till's console is not ours.
+Q_LOGGING_CATEGORY(unitLog, "dividirconta.units", QtWarningMsg)
+
+// The data module's connection lives in Qt Sql, whose globals go at process exit before the
+// loader shuts down a package the host linked and never unloaded. So the module also goes
+// with the application object, while Qt is whole; the shut-down then finds nothing to free.
+void releaseDataModule()
+{
+    resetDataModule();
+}
 
 struct Unit
 {
@@ -42,7 +52,11 @@ std::array<Unit, 4>& units()
          }},
         {"Cli_Vok00111", [] {}, [] {}},
         {"Cli_Vok00110", [] { startScreenUnit(); }, [] {}},
-        {"Srv_Vok00110", [] {}, [] { resetDataModule(); }},
+        {"Srv_Vok00110", [] { qAddPostRoutine(releaseDataModule); },
+         [] {
+             qRemovePostRoutine(releaseDataModule);
+             resetDataModule();
+         }},
     }};
     return list;
 }

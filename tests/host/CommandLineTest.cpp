@@ -1,6 +1,9 @@
 #include "host/CommandLine.h"
 
+#include "host/DemoParameters.h"
+#include "screen/ParametersFile.h"
 #include "service/DataModule.h"
+#include "shared/MemoryTable.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QFile>
@@ -287,6 +290,11 @@ TEST_F(CommandLine, ErrorAnswersExitOneAndUsageErrorsExitTwo)
         {"statements", "--dialect", "oracle"},
         {"undo", "--db", db, "--mode", "seats", "0001", "0000000001", "0000000101"},
         {"items", "--unknown", "--db", db, "0001", "0000000001", "0000000101"},
+        {"demo", "--db", db, "0001"},
+        {"show", "--db", db, "0001", "0000000001", "0000000101"},
+        {"show", "--db", db, "0001", "0000000001", "0000000101", "--mode", "3"},
+        {"show", "--db", db, "0001", "--mode", "2"},
+        {"show", "0001", "0000000001", "0000000101", "--mode", "2"},
     };
     // A request that is no data packet is refused like one the service cannot load.
     const CliRun unreadable =
@@ -330,6 +338,65 @@ TEST_F(CommandLine, TheProgramReadsARequestFromStandardInput)
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitCode(), 2);
     EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
+}
+
+TEST_F(CommandLine, TheDemoDatabaseComesWithItsParametersFileBesideTheProgram)
+{
+    // SetUp's demo-db wrote it where the package reads it for this program.
+    MemoryTable table(QStringLiteral("cdsParametrosPim"));
+    PimParameters parameters;
+    ASSERT_TRUE(readParametersFile(table, parameters)) << parametersFilePath().toStdString();
+    EXPECT_EQ(parameters.CDFILIAL, "0001");
+    EXPECT_EQ(parameters.CDLOJA, "01");
+    EXPECT_EQ(parameters.CDPRODCONSUM, "");
+    EXPECT_EQ(parameters.CDPRODCONSUF, "");
+    // The couvert of the parameters is the demo's couvert product.
+    bool couvertFound = false;
+    for (const QJsonValue& row :
+         run({"items", "--db", db, "0001", "0000000001", "0000000101"}).json()["rows"].toArray())
+        couvertFound = couvertFound || row[4].toString() == parameters.CDPRODCOUVER;
+    EXPECT_TRUE(couvertFound) << parameters.CDPRODCOUVER.toStdString();
+}
+
+TEST_F(CommandLine, DemoListsOneComandaWithItsItemsAndTotal)
+{
+    const CliRun one = run({"demo", "--db", db, "0001", "0000000001", "0000000101"});
+    EXPECT_EQ(one.code, 0) << one.err.toStdString();
+    EXPECT_TRUE(one.out.startsWith("Comanda 0000000012  (filial 0001, loja 01, venda 0000000001, "
+                                   "nº 0000000101, situação 1)\n"))
+        << one.out.toStdString();
+    EXPECT_EQ(one.out.count(QStringLiteral("Comanda ")), 1);
+    EXPECT_TRUE(one.out.contains("total da comanda:"));
+
+    const CliRun all = run({"demo", "--db", db});
+    EXPECT_EQ(all.out.count(QStringLiteral("\nComanda ")) + 1, 6) << "every comanda of the demo";
+    EXPECT_TRUE(all.out.contains(one.out));
+
+    const CliRun unknown = run({"demo", "--db", db, "0001", "0000000001", "0000009999"});
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_TRUE(unknown.err.contains("comanda não encontrada")) << unknown.err.toStdString();
+}
+
+// `show` finds the package first, then needs a window system: this test has neither a
+// QApplication nor, unless told, the package beside it.
+TEST_F(CommandLine, ShowSaysWhatIsMissingBeforeOpeningAnything)
+{
+    const QStringList show{"show", "--db", db, "0001", "0000000001", "0000000101", "--mode", "2"};
+
+    qputenv("DIVIDIRCONTA_PACKAGE", folder.filePath("nowhere.so").toUtf8());
+    const CliRun noPackage = run(show);
+    EXPECT_EQ(noPackage.code, 1);
+    EXPECT_TRUE(noPackage.err.startsWith("dividirconta: pacote Pkg_Vok00110.so não encontrado; "
+                                         "procurado em: " +
+                                         folder.filePath("nowhere.so")))
+        << noPackage.err.toStdString();
+
+    qputenv("DIVIDIRCONTA_PACKAGE", PACKAGE_FILE);
+    const CliRun noDisplay = run(show);
+    qunsetenv("DIVIDIRCONTA_PACKAGE");
+    EXPECT_EQ(noDisplay.code, 1);
+    EXPECT_EQ(noDisplay.err, "dividirconta: show precisa de uma tela: defina DISPLAY\n");
+    EXPECT_TRUE(noDisplay.out.isEmpty());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QLibrary>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -106,6 +107,28 @@ TEST_F(Package, DividirContaSplitsThroughTheRealWindowsDrivenByTheKeyboard)
                    "WHERE NRCOMANDA = '0000000101' AND NRPRODORIG = '000001' "
                    "ORDER BY NRPRODCOMVEN"),
               (QStringList{"01|0.500", "02|0.500"}));
+}
+
+// A host that never unloads the package gets its shut-downs from the loader at process exit:
+// loaded at run time, after every static object (the package's and Qt's) is gone; linked,
+// after Qt Sql's globals are gone. Neither may crash the ending process.
+TEST(PackageExit, AHostEndingWithThePackageLoadedEndsNormally)
+{
+    for (const char* program : {EXITING_HOST, EXITING_LINKED_HOST}) {
+        QTemporaryDir folder;
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        host.setProcessEnvironment(env);
+        host.start(QString::fromLocal8Bit(program),
+                   {QStringLiteral(PACKAGE_FILE), folder.filePath(QStringLiteral("demo.db"))});
+        ASSERT_TRUE(host.waitForFinished(60000)) << program;
+        EXPECT_EQ(host.exitStatus(), QProcess::NormalExit)
+            << program << ": signal " << host.exitCode() << "\n"
+            << host.readAllStandardError().toStdString();
+        EXPECT_EQ(host.exitCode(), 0) << program;
+        EXPECT_EQ(host.readAllStandardOutput().trimmed(), QByteArray("true")) << program;
+    }
 }
 
 TEST(PackageExports, OnlyTheDeclaredNames)

@@ -1,0 +1,52 @@
+# Installs the build tree into a fresh prefix, then configures, builds and runs a small host
+# project that finds it with find_package(DividirConta).
+#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DHOST_SOURCE=... -DGENERATOR=... -P InstallTreeTest.cmake
+file(REMOVE_RECURSE "${WORK_DIR}")
+set(prefix "${WORK_DIR}/prefix")
+
+function(step)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT code EQUAL 0)
+        message(FATAL_ERROR "failed (${code}): ${ARGN}\n${out}")
+    endif()
+    set(step_output "${out}" PARENT_SCOPE)
+endfunction()
+
+step(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}")
+foreach(file
+        bin/dividirconta
+        bin/dividirconta-demo-host
+        include/DividirConta/package/Pkg_Vok00110.h
+        include/DividirConta/shared/DividirContaExport.h)
+    if(NOT EXISTS "${prefix}/${file}")
+        message(FATAL_ERROR "not installed: ${file}")
+    endif()
+endforeach()
+file(GLOB_RECURSE package_files "${prefix}/*/Pkg_Vok00110.so")
+file(GLOB_RECURSE config_files "${prefix}/*/DividirContaConfig.cmake")
+if(NOT package_files OR NOT config_files)
+    message(FATAL_ERROR "the package or its CMake configuration is not installed")
+endif()
+
+step(${CMAKE_COMMAND} -S "${HOST_SOURCE}" -B "${WORK_DIR}/host" -G "${GENERATOR}"
+     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release)
+step(${CMAKE_COMMAND} --build "${WORK_DIR}/host")
+step(${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen "${WORK_DIR}/host/installed_host")
+if(NOT step_output MATCHES "^ok")
+    message(FATAL_ERROR "the installed host said: ${step_output}")
+endif()
+
+# The installed program finds the installed package on its own (the library folder beside
+# bin/): with no display, `show` gets past the package and stops at the missing display.
+step(${CMAKE_COMMAND} -E env --unset=DIVIDIRCONTA_PACKAGE "${prefix}/bin/dividirconta" demo-db
+     "${WORK_DIR}/demo.db")
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env --unset=DIVIDIRCONTA_PACKAGE --unset=DISPLAY
+        --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
+        "${prefix}/bin/dividirconta" show --db "${WORK_DIR}/demo.db" 0001 0000000001 0000000101
+        --mode 2
+    RESULT_VARIABLE code ERROR_VARIABLE err)
+if(NOT code EQUAL 1 OR NOT err MATCHES "tela")
+    message(FATAL_ERROR "the installed dividirconta show said (${code}): ${err}")
+endif()
+message(STATUS "installed into ${prefix}; the host built against it runs")
