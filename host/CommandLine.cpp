@@ -129,7 +129,7 @@ TrdmDividirConta& connectModule(const Invocation& call)
     const QString connection = connectionOption(call);
     // This program is the host: it hands the module its connection string, and a fresh
     // module makes sure this call's string is the one that connects.
-    connectionStringHook.install([connection](const QString&) { return connection; });
+    connectionStringHook.install([connection](const QString&) { return QString(connection); });
     resetDataModule();
     TrdmDividirConta& module = ensureDataModule();
     module.adcDividirConta.open();
