@@ -4,6 +4,7 @@
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= data_packet row_filter connection_string sql_dialect
 BUILD_TYPE ?= RelWithDebInfo
 DEMO_DB ?= $(BUILD_DIR)/demo/dividirconta-demo.db
 JOBS ?= $(shell nproc)
@@ -39,7 +40,7 @@ sanitize: deps
 		ctest --output-on-failure -j $(JOBS)
 
 fuzz: deps
-	@FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_TARGETS="$(FUZZ_TARGETS)" bash scripts/fuzz.sh
 
 demo: build
 	@mkdir -p $(dir $(DEMO_DB))

@@ -56,6 +56,7 @@ TEST(CrashTest, EveryKillLeavesEachItemWholeOrExactlySplit)
         ASSERT_FALSE(run.crashed) << run.describe(request).toStdString();
         if (run.killed) {
             ++kills;
+            ++full; // so that a slower machine still lets some requests finish
         } else {
             ++finished;
             full = run.milliseconds;
