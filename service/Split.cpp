@@ -149,7 +149,7 @@ private:
         }
     }
 
-    // Read under the split's write lock, so no terminal can close a target in between.
+    // Read under the split's write lock: no target can go away before its shares are written.
     void refuseTargetsThatDoNotExist()
     {
         for (m_targets.first(); !m_targets.eof(); m_targets.next()) {
