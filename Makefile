@@ -1,10 +1,15 @@
 # Two entry points: `make demo` and `make test`. Both install what they need first.
+# `make sanitize` runs the tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
+# `make fuzz` runs each fuzz target for FUZZ_SECONDS.
 BUILD_DIR ?= build
+SANITIZE_DIR ?= build-sanitize
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= data_packet row_filter connection_string sql_dialect
 BUILD_TYPE ?= RelWithDebInfo
 DEMO_DB ?= $(BUILD_DIR)/demo/dividirconta-demo.db
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test demo bench bench-screen screenshots format tidy clean
+.PHONY: all deps configure build test sanitize fuzz demo bench bench-screen screenshots format tidy clean
 
 all: build
 
@@ -19,6 +24,24 @@ build: configure
 
 test: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# clang, Debug with line tables only: the quickest build whose reports name file and line.
+# Qt's own leaks, which no test can mend, are listed in scripts/lsan-suppressions.txt.
+sanitize: deps
+	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
+		-DDC_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	@cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen \
+		ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0 \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --output-on-failure -j $(JOBS)
+
+fuzz: deps
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_TARGETS="$(FUZZ_TARGETS)" bash scripts/fuzz.sh
+
 
 # With a display: the demo point of sale on the demo database (kept between runs; the
 # parameters file PARAMETROSPIM.CDS goes beside the programs). Without one: the walk-through
@@ -51,4 +74,4 @@ tidy: configure
 	@git ls-files '*.cpp' | grep -v '^tests/\|^bench/' | xargs clang-tidy -p $(BUILD_DIR) --quiet
 
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-fuzz

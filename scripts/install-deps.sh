@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the demo need; qt6-base-dev brings
 # Qt Widgets (libqt6widgets6), fonts-dejavu-extra the condensed face of the split-bill window's
-# narrow button column, and xvfb, xdotool and imagemagick drive and capture a real window.
+# narrow button column, and xvfb, xdotool and imagemagick drive and capture a real window;
+# clang, libclang-rt-14-dev (the sanitizer and libFuzzer runtimes) and llvm (llvm-symbolizer,
+# for file and line in sanitizer reports) serve make sanitize and make fuzz.
 # Only missing packages are installed; apt-get update runs first when any is missing.
 set -euo pipefail
 
@@ -12,6 +14,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core fonts-dejavu-extra
     xvfb xdotool imagemagick
+    clang libclang-rt-14-dev llvm
 )
 
 missing=()

@@ -65,7 +65,8 @@ TrdmDividirConta::TrdmDividirConta()
                     &adqVdComandaOri,
                     &adqStoredItem,
                     &acmDelSavedComponents,
-                    &acmDelOrphanSavedComponents};
+                    &acmDelOrphanSavedComponents,
+                    &adqTargetComanda};
     for (Statement* statement : std::as_const(m_statements))
         statement->setConnection(&adcDividirConta);
 

@@ -62,11 +62,12 @@ public:
     CatalogueStatement adqVdComandaOri{QStringLiteral("adqVdComandaOri")};
 
     // Added safeguards: the stored amounts of an item, read inside a split's transaction,
-    // and the removal of saved component rows once an undo has restored them or when their
-    // item row is not saved at all.
+    // whether a target comanda exists, and the removal of saved component rows once an undo
+    // has restored them or when their item row is not saved at all.
     CatalogueStatement adqStoredItem{QStringLiteral("adqStoredItem")};
     CatalogueStatement acmDelSavedComponents{QStringLiteral("acmDelSavedComponents")};
     CatalogueStatement acmDelOrphanSavedComponents{QStringLiteral("acmDelOrphanSavedComponents")};
+    CatalogueStatement adqTargetComanda{QStringLiteral("adqTargetComanda")};
 
     // Connection handlers.
     void adcDividirContaBeforeConnect();

@@ -3,11 +3,13 @@
 #include "platform/db/TransactionGuard.h"
 #include "platform/hostlib/NextNumberGenerator.h"
 #include "service/DataModule.h"
+#include "service/QueryParams.h"
 #include "service/ServiceErrors.h"
 #include "service/ShareOrigin.h"
 #include "service/SplitSupport.h"
 
 #include <QDateTime>
+#include <QSet>
 
 namespace dc {
 
@@ -46,16 +48,16 @@ public:
                     ? QStringLiteral("Nenhuma posição escolhida para a divisão.")
                     : QStringLiteral("Nenhuma comanda de destino para a divisão."));
         }
-        // A field the target rows lack reads as an error here, before anything is written.
-        if (m_origin == ShareOrigin::Comandas) {
-            for (m_targets.first(); !m_targets.eof(); m_targets.next())
-                (void)currentTarget();
-        }
+        refuseUnsplittableItems();
+        if (m_origin == ShareOrigin::Comandas)
+            refuseTargetsWithoutKeys();
     }
 
     // Writes every share inside the caller's transaction; answers the refused products.
     QString write()
     {
+        if (m_origin == ShareOrigin::Comandas)
+            refuseTargetsThatDoNotExist();
         const int n = m_targets.recordCount();
         const QList<ItemAmounts> stored = checkedAmountsOfMarkedItems(m_module);
         m_items.first();
@@ -100,6 +102,73 @@ public:
     }
 
 private:
+    // An item named twice would be split once and have its saved component rows dropped by
+    // the second pass; amounts no till holds cannot be divided into shares that add up.
+    void refuseUnsplittableItems()
+    {
+        QSet<QString> seen;
+        for (m_items.first(); !m_items.eof(); m_items.next()) {
+            const SplitItem item = currentSplitItem(m_module);
+            const QString key =
+                QStringList{item.CDFILIAL, item.NRVENDAREST, item.NRCOMANDA, item.NRPRODCOMVEN}
+                    .join(QChar(0x1F));
+            if (seen.contains(key)) {
+                throw RequestRefused(QStringLiteral("O produto %1 - %2 aparece mais de uma vez no "
+                                                    "pedido de divisão. Nada foi dividido.")
+                                         .arg(item.CDARVPROD, item.NMPRODUTO));
+            }
+            seen.insert(key);
+            requireHoldableAmounts(item, requestedAmounts(m_module));
+        }
+    }
+
+    // Every target row names a comanda by its three keys, in the branch of the items (the
+    // shares of another branch would escape the checks and the undo). A field the rows lack
+    // reads as an error here too, before anything is written.
+    void refuseTargetsWithoutKeys()
+    {
+        m_items.first();
+        const QString branch = currentSplitItem(m_module).CDFILIAL;
+        int row = 0;
+        for (m_targets.first(); !m_targets.eof(); m_targets.next()) {
+            ++row;
+            const RowKey target = currentTarget();
+            if (target.CDFILIAL.trimmed().isEmpty() || target.NRVENDAREST.trimmed().isEmpty() ||
+                target.NRCOMANDA.trimmed().isEmpty()) {
+                throw RequestRefused(QStringLiteral("A comanda de destino da linha %1 do pedido "
+                                                    "está sem filial, venda ou comanda. Nada foi "
+                                                    "dividido.")
+                                         .arg(row));
+            }
+            if (target.CDFILIAL != branch) {
+                throw RequestRefused(
+                    QStringLiteral("A comanda de destino %1 (venda %2, filial %3) não é da filial "
+                                   "%4 do produto. Nada foi dividido.")
+                        .arg(target.NRCOMANDA, target.NRVENDAREST, target.CDFILIAL, branch));
+            }
+        }
+    }
+
+    // Read under the split's write lock: no target can go away before its shares are written.
+    void refuseTargetsThatDoNotExist()
+    {
+        for (m_targets.first(); !m_targets.eof(); m_targets.next()) {
+            const RowKey target = currentTarget();
+            Statement& query = reopen(m_module.adqTargetComanda,
+                                      {{QStringLiteral("CDFILIAL"), target.CDFILIAL},
+                                       {QStringLiteral("NRVENDAREST"), target.NRVENDAREST},
+                                       {QStringLiteral("NRCOMANDA"), target.NRCOMANDA}});
+            const bool exists = query.fieldAsFloat(QStringLiteral("QTCOMANDA")) > 0;
+            query.close();
+            if (!exists) {
+                throw RequestRefused(
+                    QStringLiteral("A comanda de destino %1 (venda %2, filial %3) não existe. "
+                                   "Nada foi dividido.")
+                        .arg(target.NRCOMANDA, target.NRVENDAREST, target.CDFILIAL));
+            }
+        }
+    }
+
     Statement& checkQuery(const SplitItem& item, ShareCheck check)
     {
         return shareCheckQuery(

@@ -10,6 +10,8 @@
 
 #include <QVariantList>
 
+#include <cmath>
+
 namespace dc {
 
 namespace {
@@ -28,7 +30,29 @@ void bindItemKeys(Statement& statement, const SplitItem& item)
     statement.setParam(QStringLiteral("NRPRODCOMVEN"), item.NRPRODCOMVEN);
 }
 
+// A double keeps 15 significant digits: a quantity keeps its three decimals below 10^12, an
+// amount of money its two below 10^13. Larger values could not be divided into shares that
+// add up to them.
+constexpr double QuantityLimit = 1e12;
+constexpr double MoneyLimit = 1e13;
+
+void requireHoldable(const SplitItem& item, const QString& what, double value, double limit)
+{
+    if (std::isfinite(value) && value >= 0 && value < limit)
+        return;
+    throw RequestRefused(QStringLiteral("Pedido de divisão inválido: %1 do produto %2 - %3 (%4) "
+                                        "não é um valor aceito. Nada foi dividido.")
+                             .arg(what, item.CDARVPROD, item.NMPRODUTO, QString::number(value)));
+}
+
 } // namespace
+
+void requireHoldableAmounts(const SplitItem& item, const ItemAmounts& requested)
+{
+    requireHoldable(item, QStringLiteral("a quantidade"), requested.quantity, QuantityLimit);
+    requireHoldable(item, QStringLiteral("o desconto"), requested.discount, MoneyLimit);
+    requireHoldable(item, QStringLiteral("o acréscimo"), requested.surcharge, MoneyLimit);
+}
 
 SplitItem currentSplitItem(TrdmDividirConta& module)
 {

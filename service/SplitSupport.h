@@ -42,6 +42,10 @@ struct ItemAmounts
 SplitItem currentSplitItem(TrdmDividirConta& module);
 ItemAmounts requestedAmounts(TrdmDividirConta& module);
 
+// Refuses the whole request (RequestRefused) when an amount of the item is one no till holds:
+// negative, not finite, or too large to keep its last decimal.
+void requireHoldableAmounts(const SplitItem& item, const ItemAmounts& requested);
+
 // Reads the item's row as stored now, inside the split's transaction. Refuses the whole
 // request (RequestRefused) when the row is gone or its amounts differ from the request at
 // the precision the screen shows: shares of stale values would not add up to the row.

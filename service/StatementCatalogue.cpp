@@ -588,6 +588,20 @@ const QList<StatementDef>& safeguardStatements()
              {QStringLiteral("NRPRODCOMVEN"), ParamType::Text},
              {QStringLiteral("NRPRODCOMVEN"), ParamType::Text},
          }},
+        {QStringLiteral("adqTargetComanda"),
+         StatementKind::Query,
+         {
+             QStringLiteral("SELECT COUNT(*) AS QTCOMANDA"),
+             QStringLiteral("  FROM COMANDAVEN"),
+             QStringLiteral(" WHERE CDFILIAL    = :CDFILIAL"),
+             QStringLiteral("   AND NRVENDAREST = :NRVENDAREST"),
+             QStringLiteral("   AND NRCOMANDA   = :NRCOMANDA"),
+         },
+         {
+             {QStringLiteral("CDFILIAL"), ParamType::Text},
+             {QStringLiteral("NRVENDAREST"), ParamType::Text},
+             {QStringLiteral("NRCOMANDA"), ParamType::Text},
+         }},
         {QStringLiteral("acmDelOrphanSavedComponents"),
          StatementKind::Command,
          {

@@ -25,6 +25,7 @@ const QList<StatementDef>& catalogueStatements();
 // Statements the service adds to keep a split exact and an undo clean:
 // adqStoredItem reads a splittable item's stored amounts inside the split's transaction;
 // acmDelSavedComponents removes saved component rows once they are restored;
+// adqTargetComanda counts the comandas a target row of a split into comandas names;
 // acmDelOrphanSavedComponents drops saved component rows whose item row is not saved (left by
 // older undos), so an undo of the whole comanda cannot restore them as extra components.
 const QList<StatementDef>& safeguardStatements();

@@ -76,12 +76,12 @@ QVariant undoWholeComanda(ShareOrigin origin, const QString& CDFILIAL, const QSt
                 summedShareQuantity(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA),
                 summedSavedQuantity(module, CDFILIAL, NRVENDAREST, NRCOMANDA));
         };
-        if (!sharesStillAddUp())
-            return false;
-
+        // The check runs first without a lock, as it always has. Another terminal's commit can
+        // land between its two sums, though, and either answer may be stale once the lock is
+        // taken: only the sums read again under the write lock, where they no longer move,
+        // may refuse the undo.
+        sharesStillAddUp();
         TransactionGuard transaction(module.adcDividirConta);
-        // Another terminal may have received or changed a share since the first check; under
-        // the write lock the answer can no longer change.
         if (!sharesStillAddUp())
             return false;
         deleteShares(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA, AllItems);

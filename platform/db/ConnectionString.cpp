@@ -56,9 +56,10 @@ QList<Span> quotedConnectionStrings(const QString& text)
             continue;
         if (!settingStart.match(text, i + 1).hasMatch())
             continue;
-        qsizetype end = text.indexOf(closer, i + 1);
-        if (end < 0)
-            end = text.size();
+        // Like a quoted value, a quoted string ends with its line at the latest.
+        qsizetype end = i + 1;
+        while (end < text.size() && text[end] != closer && !isLineEnd(text[end]))
+            ++end;
         spans.append({i + 1, end - i - 1});
         i = end;
     }
@@ -114,6 +115,10 @@ QList<Span> passwordSettingValues(const QString& text)
             if (key.capturedStart() >= span.start && key.capturedStart() < span.start + span.length)
                 limit = span.start + span.length;
         }
+        // A value that starts where the quoted string seems to end starts with its own quote:
+        // that quote opens the password, it does not close the string.
+        if (key.capturedEnd() >= limit)
+            limit = text.size();
         const Span value = passwordValue(text, key.capturedEnd(), limit);
         if (value.length > 0) {
             values.append(value);

@@ -9,6 +9,8 @@ namespace dc::fault {
 namespace {
 std::atomic<int> target{0};
 std::atomic<int> count{0};
+int actionTarget = 0;
+std::function<void()> pendingAction;
 } // namespace
 
 void failExecution(int k)
@@ -17,10 +19,19 @@ void failExecution(int k)
     count = 0;
 }
 
+void runBeforeExecution(int k, std::function<void()> action)
+{
+    actionTarget = k > 0 ? k : 0;
+    pendingAction = std::move(action);
+    count = 0;
+}
+
 void disarm()
 {
     target = 0;
     count = 0;
+    actionTarget = 0;
+    pendingAction = nullptr;
 }
 
 int executionCount()
@@ -36,6 +47,13 @@ void resetCount()
 void beforeExecution(const char* statementName)
 {
     const int reached = ++count;
+    if (actionTarget > 0 && reached == actionTarget) {
+        // Taken out first: the action's own statements pass through here too.
+        const std::function<void()> action = std::move(pendingAction);
+        actionTarget = 0;
+        pendingAction = nullptr;
+        action();
+    }
     const int armed = target;
     if (armed > 0 && reached == armed)
         throw DatabaseError(QStringLiteral("Falha simulada na execução de %1")

@@ -265,9 +265,11 @@ TEST_F(CommandLine, RequestsTypedByHandSplitAsTheScreenWould)
 TEST_F(CommandLine, ErrorAnswersExitOneAndUsageErrorsExitTwo)
 {
     const QString items = markedItemsFile({});
+    // Appended, not braced: clang reads QJsonArray{QJsonArray{...}} as a copy of the inner row.
+    QJsonArray rows;
+    rows.append(QJsonArray{"S", "01"});
     const QString positions =
-        writeFile("positions.json", QJsonObject{{"fields", PositionFields},
-                                                {"rows", QJsonArray{QJsonArray{"S", "01"}}}});
+        writeFile("positions.json", QJsonObject{{"fields", PositionFields}, {"rows", rows}});
     const CliRun refused =
         run({"split-positions", "--db", db, "--items", items, "--positions", positions});
     EXPECT_EQ(refused.code, 1);

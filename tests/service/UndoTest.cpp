@@ -180,6 +180,35 @@ TEST_F(Undo, EveryFailingStatementLeavesTheDatabaseAsItWas)
     }
 }
 
+TEST_F(Undo, AnotherTerminalsCommitBetweenTheTwoSumsDoesNotRefuseTheUndo)
+{
+    addItems();
+    const QStringList whole = itemLines();
+    refusedList(setDividirConta(marked({"000001"}), positionRows(2, {"01", "02"})));
+
+    // Another terminal with a module of its own, on the same file.
+    TrdmDividirConta& mine = module();
+    TrdmDividirConta other;
+    other.adcDividirConta.open();
+    auto otherTerminalSplitsItem2 = [&] {
+        rdmDividirConta = &other;
+        refusedList(
+            setDividirConta(markedItems(other, "0001", "0000000001", "0000000101", {"000002"}),
+                            positionRows(2, {"01", "02"})));
+        rdmDividirConta = &mine;
+    };
+    // Its split commits after the undo summed the shares and before it sums the saved rows:
+    // the two sums straddle a commit and differ, though nothing is wrong.
+    fault::runBeforeExecution(2, otherTerminalSplitsItem2);
+    QVariantList holder{QVariant(), QVariant()};
+    const QVariant answer = undo(false, holder);
+    fault::disarm();
+
+    EXPECT_EQ(answer, QVariant(true));
+    EXPECT_EQ(itemLines(), whole);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ITCMDVENORIG"), QStringList{"0"});
+}
+
 TEST_F(Undo, OneItemUndoOutsideATransactionOwnsItsOwn)
 {
     addItems();

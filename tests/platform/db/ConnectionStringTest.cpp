@@ -111,6 +111,12 @@ TEST(MaskPasswords, HidesOnlyWhatStandsAsAPasswordAndKeepsTheRestOfTheMessage)
          {},
          "DRIVER={FreeTDS};SERVER=s;PWD={***};UID=sa"},
         {"pwd=abc\nlinha 2", {}, "pwd=***\nlinha 2"},
+        // Found by fuzzing: an unclosed quote ends with its line, and a password whose own
+        // quote sits where a quoted string seemed to close is still hidden.
+        {"Password=\"a=b\nlinha 2 Password=\"segredo\"",
+         {},
+         "Password=\"***\nlinha 2 Password=\"***\""},
+        {"falhou: 'Provider=X;Password='segredo'", {}, "falhou: 'Provider=X;Password='***'"},
         {"NewPassword=q1;passwords=3;Password=", {}, "NewPassword=***;passwords=3;Password="},
         // A driver that echoes the connection's own password as a word of its own.
         {"login for pdv with Kx9-77 refused", {"Kx9-77"}, "login for pdv with *** refused"},

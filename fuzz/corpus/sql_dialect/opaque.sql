@@ -1,0 +1,1 @@
+/* ISNULL( */ SELECT "ISNULL"(x) , [CONVERT](VARCHAR, y)
