@@ -47,12 +47,8 @@ int fillerRows = 1000000;
 class ModuleSide
 {
 public:
-    explicit ModuleSide(const QString& path) : m_path(path), m_reset(openDurable(path)) {}
-    ~ModuleSide()
-    {
-        resetDataModule();
-        closeHandle(m_reset);
-    }
+    explicit ModuleSide(const QString& path) : m_path(path) {}
+    ~ModuleSide() { resetDataModule(); }
     ModuleSide(const ModuleSide&) = delete;
     ModuleSide& operator=(const ModuleSide&) = delete;
 
@@ -108,9 +104,12 @@ public:
             throw std::runtime_error("undo: " + answer.toString().toStdString());
     }
 
-    void resetState(const SplitCase& splitCase)
+    // Through the module's own connection, as the raw side resets through its own: a write
+    // from another connection would empty this one's page cache before every timed call.
+    static void resetState(const SplitCase& splitCase)
     {
-        execOrThrow(m_reset, resetStateSql(splitCase).constData());
+        execOrThrow(ensureDataModule().adcDividirConta.sqliteHandle(),
+                    resetStateSql(splitCase).constData());
     }
 
     int shareCount(const SplitCase& splitCase)
@@ -124,7 +123,6 @@ public:
 
 private:
     QString m_path;
-    sqlite3* m_reset; // puts counters back between iterations, outside the module
 };
 
 // Fixture files are built once per process and copied, one copy per side and database.
