@@ -17,14 +17,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 namespace dc::bench {
 
@@ -42,6 +45,8 @@ const char* dbName(Db db)
 }
 
 int fillerRows = 1000000;
+// Each case runs this many times, module and raw taking turns; the table shows the medians.
+int rounds = 5;
 
 // The service's data module connected to one database file, as a host connects it.
 class ModuleSide
@@ -108,8 +113,8 @@ public:
     // from another connection would empty this one's page cache before every timed call.
     static void resetState(const SplitCase& splitCase)
     {
-        execOrThrow(ensureDataModule().adcDividirConta.sqliteHandle(),
-                    resetStateSql(splitCase).constData());
+        settleLog(handle());
+        execOrThrow(handle(), resetStateSql(splitCase).constData());
     }
 
     int shareCount(const SplitCase& splitCase)
@@ -122,6 +127,8 @@ public:
     }
 
 private:
+    static sqlite3* handle() { return ensureDataModule().adcDividirConta.sqliteHandle(); }
+
     QString m_path;
 };
 
@@ -243,11 +250,9 @@ void moduleUndo(benchmark::State& state, Db db, const SplitCase& splitCase)
         for (auto _ : state) {
             state.PauseTiming();
             ModuleSide::split(items, positions);
+            ModuleSide::resetState(splitCase); // the undo reads neither counters nor head count
             state.ResumeTiming();
             ModuleSide::undo(splitCase);
-            state.PauseTiming();
-            module.resetState(splitCase);
-            state.ResumeTiming();
         }
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
@@ -306,11 +311,9 @@ void rawUndo(benchmark::State& state, Db db, const SplitCase& splitCase)
         for (auto _ : state) {
             state.PauseTiming();
             raw.split(splitCase);
-            state.ResumeTiming();
-            raw.undo(splitCase);
-            state.PauseTiming();
             raw.resetState(splitCase);
             state.ResumeTiming();
+            raw.undo(splitCase);
         }
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
@@ -330,22 +333,43 @@ void registerAll()
                  {"split", "raw-exact", rawExactSplit},
                  {"undo", "module", moduleUndo},
                  {"undo", "raw", rawUndo}};
-    // Grouped by database so the data module reconnects once.
+    // Grouped by database so the data module reconnects once. The rounds of a case follow each
+    // other, the module and raw sides taking turns: the machine's load and the disk's sync
+    // times drift over seconds, and a side measured only in one stretch of time takes that
+    // stretch's luck with it.
     for (const Db db : {Db::Small, Db::Large}) {
         for (const SplitCase& splitCase : splitCases()) {
-            for (const auto& kind : kinds) {
-                benchmark::RegisterBenchmark(
-                    caseName(kind.operation, kind.side, db, splitCase).c_str(), kind.fn, db,
-                    splitCase)
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseRealTime() // fsync-bound: CPU time would hide the waits
-                    ->MinTime(0.2);
+            for (int round = 1; round <= rounds; ++round) {
+                for (const auto& kind : kinds) {
+                    std::string name = caseName(kind.operation, kind.side, db, splitCase);
+                    if (rounds > 1)
+                        name += "/round:" + std::to_string(round);
+                    benchmark::RegisterBenchmark(name.c_str(), kind.fn, db, splitCase)
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseRealTime() // fsync-bound: CPU time would hide the waits
+                        ->MinTime(0.05);
+                }
             }
         }
     }
 }
 
-// Keeps each run's mean wall time per iteration to print the module/raw ratios at the end.
+// The case a benchmark name stands for, without its round.
+std::string withoutRound(const std::string& name)
+{
+    const auto round = name.find("/round:");
+    return round == std::string::npos ? name : name.substr(0, round);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Keeps each run's mean wall time per iteration to print, at the end, the median over the
+// rounds of each case and the module/raw ratios of those medians.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -353,29 +377,33 @@ public:
     {
         for (const Run& run : runs) {
             if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                m_ms[run.run_name.function_name] = run.GetAdjustedRealTime();
+                m_rounds[withoutRound(run.run_name.function_name)].push_back(
+                    run.GetAdjustedRealTime());
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     void printRatios() const
     {
+        std::map<std::string, double> ms;
+        for (const auto& [name, times] : m_rounds)
+            ms[name] = median(times);
         std::printf("\n%-6s %-5s %-7s %10s %10s %7s %14s\n", "op", "db", "m x n", "module ms",
                     "raw ms", "ratio", "raw-exact ms");
         for (const char* operation : {"split", "undo"}) {
             for (const Db db : {Db::Small, Db::Large}) {
                 for (const SplitCase& splitCase : splitCases()) {
-                    const auto module = m_ms.find(caseName(operation, "module", db, splitCase));
-                    const auto raw = m_ms.find(caseName(operation, "raw", db, splitCase));
-                    if (module == m_ms.end() || raw == m_ms.end())
+                    const auto module = ms.find(caseName(operation, "module", db, splitCase));
+                    const auto raw = ms.find(caseName(operation, "raw", db, splitCase));
+                    if (module == ms.end() || raw == ms.end())
                         continue;
                     const std::string size =
                         std::to_string(splitCase.items) + "x" + std::to_string(splitCase.positions);
-                    const auto exact = m_ms.find(caseName(operation, "raw-exact", db, splitCase));
+                    const auto exact = ms.find(caseName(operation, "raw-exact", db, splitCase));
                     std::printf("%-6s %-5s %-7s %10.2f %10.2f %7.2f", operation, dbName(db),
                                 size.c_str(), module->second, raw->second,
                                 module->second / raw->second);
-                    if (exact != m_ms.end())
+                    if (exact != ms.end())
                         std::printf(" %14.2f", exact->second);
                     std::printf("\n");
                 }
@@ -384,7 +412,7 @@ public:
     }
 
 private:
-    std::map<std::string, double> m_ms;
+    std::map<std::string, std::vector<double>> m_rounds;
 };
 
 } // namespace
@@ -393,12 +421,22 @@ private:
 
 int main(int argc, char** argv)
 {
+    // SQLite allocates and frees buffers of 64 to 90 KB in many statements (b-tree balancing,
+    // statement journals, temporary b-trees). Where earlier allocations left no hole large
+    // enough, glibc serves them from the top of the heap and hands the top back to the kernel
+    // when they are freed: two brk calls and a run of page faults per statement, about 200 per
+    // request. Whether a side hits that depends on the heap's history in this process, not on
+    // its own work, so the process keeps what it frees for both sides.
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     QCoreApplication app(argc, argv);
-    // Our own flag goes before benchmark sees the rest: --filler_rows=N for quicker trials.
+    // Our own flags go before benchmark sees the rest: --filler_rows=N for quicker trials,
+    // --rounds=N for the rounds of each case.
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--filler_rows=", 14) == 0)
             dc::bench::fillerRows = std::atoi(argv[i] + 14);
+        else if (std::strncmp(argv[i], "--rounds=", 9) == 0)
+            dc::bench::rounds = std::max(1, std::atoi(argv[i] + 9));
         else
             argv[kept++] = argv[i];
     }
