@@ -302,30 +302,31 @@ QVariantList SqliteStatement::row() const
     QVariantList values;
     values.reserve(count);
     for (int c = 0; c < count; ++c) {
-        switch (sqlite3_column_type(m_statement, c)) {
+        // One lookup of the column; the value functions then read it in place.
+        sqlite3_value* value = sqlite3_column_value(m_statement, c);
+        switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
-            values << QVariant(static_cast<qlonglong>(sqlite3_column_int64(m_statement, c)));
+            values.emplaceBack(static_cast<qlonglong>(sqlite3_value_int64(value)));
             break;
         case SQLITE_FLOAT:
-            values << QVariant(sqlite3_column_double(m_statement, c));
+            values.emplaceBack(sqlite3_value_double(value));
             break;
         case SQLITE_NULL:
-            values << QVariant(QMetaType::fromType<QString>());
+            values.emplaceBack(QMetaType::fromType<QString>());
             break;
         case SQLITE_BLOB:
-            values << QVariant(
-                QByteArray(static_cast<const char*>(sqlite3_column_blob(m_statement, c)),
-                           sqlite3_column_bytes(m_statement, c)));
+            values.emplaceBack(QByteArray(static_cast<const char*>(sqlite3_value_blob(value)),
+                                          sqlite3_value_bytes(value)));
             break;
         default: {
             // ASCII reads the same from either form; anything else goes through SQLite's own
             // UTF-16 conversion, as the driver reads it.
-            const unsigned char* text = sqlite3_column_text(m_statement, c);
-            const int bytes = sqlite3_column_bytes(m_statement, c);
+            const unsigned char* text = sqlite3_value_text(value);
+            const int bytes = sqlite3_value_bytes(value);
             if (isAscii(text, bytes)) {
-                values << QVariant(QString::fromLatin1(reinterpret_cast<const char*>(text), bytes));
+                values.emplaceBack(QString::fromLatin1(reinterpret_cast<const char*>(text), bytes));
             } else {
-                values << QVariant(QString(
+                values.emplaceBack(QString(
                     static_cast<const QChar*>(sqlite3_column_text16(m_statement, c)),
                     sqlite3_column_bytes16(m_statement, c) / static_cast<int>(sizeof(QChar))));
             }
