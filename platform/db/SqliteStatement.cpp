@@ -2,7 +2,6 @@
 
 #include "DatabaseError.h"
 
-#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -48,7 +47,8 @@ bool isDriverNull(const QVariant& value)
 
 // SQLite takes UTF-16 text differently from its UTF-8 form in two cases: a leading byte order
 // mark is dropped (or, reversed, turns the text big-endian), and a lone surrogate half is
-// copied as it stands. Such texts go in as UTF-16, as the driver binds them.
+// copied as it stands. Such texts, and any with surrogates, go in as UTF-16, as the driver
+// binds them.
 bool needsUtf16(const QString& text)
 {
     if (text.isEmpty())

@@ -32,8 +32,8 @@ public:
 
     int parameterCount() const { return m_parameterCount; }
 
-    // One run: bind every placeholder (0-based position), then step; step() is true on a row
-    // and resets the statement at the end of the rows or on a failure.
+    // One run: bind every placeholder (0-based position), then step while step() finds a row,
+    // then reset(). A failing bind or step resets the statement before it throws.
     void bind(int position, const QVariant& value);
     bool step();
     // Ends the run: releases the read cursor, keeps the preparation.
