@@ -394,34 +394,42 @@ void registerAll()
     }
 }
 
-// Prints, after the runs, the typical call of each case and side and the module/raw ratios.
+// The median of the ratios of the calls made in the same iteration. The two sides of a pair
+// ran back to back, so the machine's drift over seconds, which moves both, drops out.
+double pairedRatio(const std::vector<double>& module, const std::vector<double>& raw)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < std::min(module.size(), raw.size()); ++i)
+        ratios.push_back(module[i] / raw[i]);
+    std::sort(ratios.begin(), ratios.end());
+    const size_t middle = ratios.size() / 2;
+    return ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
+}
+
+// Prints, after the runs, the typical call of each case and side and the module/raw ratio.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     static void printRatios()
     {
-        std::map<std::string, double> ms;
-        for (const auto& [name, times] : callMs) {
-            if (!times.empty())
-                ms[name] = middleMean(times);
-        }
         std::printf("\n%-6s %-5s %-7s %10s %10s %7s %14s\n", "op", "db", "m x n", "module ms",
                     "raw ms", "ratio", "raw-exact ms");
         for (const char* operation : {"split", "undo"}) {
             for (const Db db : {Db::Small, Db::Large}) {
                 for (const SplitCase& splitCase : splitCases()) {
-                    const auto module = ms.find(caseName(operation, "module", db, splitCase));
-                    const auto raw = ms.find(caseName(operation, "raw", db, splitCase));
-                    if (module == ms.end() || raw == ms.end())
+                    const auto module = callMs.find(caseName(operation, "module", db, splitCase));
+                    const auto raw = callMs.find(caseName(operation, "raw", db, splitCase));
+                    if (module == callMs.end() || raw == callMs.end() || module->second.empty() ||
+                        raw->second.empty())
                         continue;
                     const std::string size =
                         std::to_string(splitCase.items) + "x" + std::to_string(splitCase.positions);
-                    const auto exact = ms.find(caseName(operation, "raw-exact", db, splitCase));
                     std::printf("%-6s %-5s %-7s %10.2f %10.2f %7.2f", operation, dbName(db),
-                                size.c_str(), module->second, raw->second,
-                                module->second / raw->second);
-                    if (exact != ms.end())
-                        std::printf(" %14.2f", exact->second);
+                                size.c_str(), middleMean(module->second), middleMean(raw->second),
+                                pairedRatio(module->second, raw->second));
+                    const auto exact = callMs.find(caseName(operation, "raw-exact", db, splitCase));
+                    if (exact != callMs.end() && !exact->second.empty())
+                        std::printf(" %14.2f", middleMean(exact->second));
                     std::printf("\n");
                 }
             }
