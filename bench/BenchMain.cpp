@@ -17,14 +17,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 namespace dc::bench {
 
@@ -42,17 +46,15 @@ const char* dbName(Db db)
 }
 
 int fillerRows = 1000000;
+// Multiplies the calls per case (--samples=N) for steadier figures.
+int samplesScale = 1;
 
 // The service's data module connected to one database file, as a host connects it.
 class ModuleSide
 {
 public:
-    explicit ModuleSide(const QString& path) : m_path(path), m_reset(openDurable(path)) {}
-    ~ModuleSide()
-    {
-        resetDataModule();
-        closeHandle(m_reset);
-    }
+    explicit ModuleSide(const QString& path) : m_path(path) {}
+    ~ModuleSide() { resetDataModule(); }
     ModuleSide(const ModuleSide&) = delete;
     ModuleSide& operator=(const ModuleSide&) = delete;
 
@@ -108,9 +110,12 @@ public:
             throw std::runtime_error("undo: " + answer.toString().toStdString());
     }
 
-    void resetState(const SplitCase& splitCase)
+    // Through the module's own connection, as the raw side resets through its own: a write
+    // from another connection would empty this one's page cache before every timed call.
+    static void resetState(const SplitCase& splitCase)
     {
-        execOrThrow(m_reset, resetStateSql(splitCase).constData());
+        settleLog(handle());
+        execOrThrow(handle(), resetStateSql(splitCase).constData());
     }
 
     int shareCount(const SplitCase& splitCase)
@@ -123,8 +128,9 @@ public:
     }
 
 private:
+    static sqlite3* handle() { return ensureDataModule().adcDividirConta.sqliteHandle(); }
+
     QString m_path;
-    sqlite3* m_reset; // puts counters back between iterations, outside the module
 };
 
 // Fixture files are built once per process and copied, one copy per side and database.
@@ -202,8 +208,8 @@ std::string caseName(const char* operation, const char* side, Db db, const Split
 }
 
 Workspace* workspace = nullptr;
-// The first run of a case on a side prepares its statements and proves the request splits
-// cleanly; benchmark calls a function several times while it settles the iteration count.
+// The first run of a case prepares its statements on every side and proves the request splits
+// cleanly.
 std::set<std::string> warmed;
 
 bool warmOnce(const std::string& key)
@@ -211,182 +217,224 @@ bool warmOnce(const std::string& key)
     return warmed.insert(key).second;
 }
 
-void moduleSplit(benchmark::State& state, Db db, const SplitCase& splitCase)
+// Wall time of every timed call, per case and side, for the table at the end.
+std::map<std::string, std::vector<double>> callMs;
+
+double timedCall(std::vector<double>& times, const std::function<void()>& call)
+{
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    times.push_back(ms);
+    return ms;
+}
+
+// The mean of the middle 60 % of the calls. Sync stalls and preemptions on the shared machine
+// throw single calls far out, which a plain mean takes in; the median does not, but the disk
+// here completes syncs on 4 ms ticks, so small calls take one or two ticks and a median jumps
+// between the two.
+double middleMean(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t cut = values.size() / 5;
+    double sum = 0;
+    for (size_t i = cut; i < values.size() - cut; ++i)
+        sum += values[i];
+    return sum / static_cast<double>(values.size() - 2 * cut);
+}
+
+// One request on every side in turn, the order changing from one iteration to the next; each
+// timed call adds its wall time to its side's list. The console line of a case shows the
+// timed calls of all sides together per iteration, and each side's typical call.
+struct Side
+{
+    const char* label;
+    std::vector<double>* times;
+    std::function<void()> timed;
+    std::function<void()> untimed; // puts the case back where the next timed call expects it
+};
+
+void runSides(benchmark::State& state, std::vector<Side>& sides)
+{
+    size_t first = 0;
+    for (auto _ : state) {
+        double total = 0;
+        for (size_t i = 0; i < sides.size(); ++i) {
+            Side& side = sides[(first + i) % sides.size()];
+            total += timedCall(*side.times, side.timed);
+            side.untimed();
+        }
+        state.SetIterationTime(total / 1000);
+        first = (first + 1) % sides.size();
+    }
+    for (const Side& side : sides) {
+        if (!side.times->empty())
+            state.counters[side.label] = middleMean(*side.times);
+    }
+}
+
+// A split by positions on the module, on the raw sequence and on the raw sequence with the
+// share sums narrowed to the item: what the index could do.
+void splitBench(benchmark::State& state, Db db, const SplitCase& splitCase)
 {
     try {
         ModuleSide& module = workspace->module(db);
+        RawSplit& raw = workspace->raw(db);
         const QVariant items = module.items(splitCase);
         const QVariant positions = ModuleSide::positions(splitCase);
-        if (warmOnce(caseName("split", "module", db, splitCase))) {
+        const int shares = splitCase.items * splitCase.positions;
+        if (warmOnce(caseName("split", "all", db, splitCase))) {
             ModuleSide::split(items, positions);
-            if (module.shareCount(splitCase) != splitCase.items * splitCase.positions)
-                throw std::runtime_error("the split wrote a wrong number of shares");
+            if (module.shareCount(splitCase) != shares)
+                throw std::runtime_error("the module wrote a wrong number of shares");
             ModuleSide::undo(splitCase);
-            module.resetState(splitCase);
+            ModuleSide::resetState(splitCase);
+            for (const bool exact : {false, true}) {
+                raw.split(splitCase, exact);
+                if (raw.shareCount(splitCase) != shares)
+                    throw std::runtime_error("the raw split wrote a wrong number of shares");
+                raw.undo(splitCase);
+                raw.resetState(splitCase);
+            }
         }
-        for (auto _ : state) {
-            ModuleSide::split(items, positions);
-            state.PauseTiming();
-            ModuleSide::undo(splitCase);
-            module.resetState(splitCase);
-            state.ResumeTiming();
-        }
+        std::vector<Side> sides{{"module_ms", &callMs[caseName("split", "module", db, splitCase)],
+                                 [&] { ModuleSide::split(items, positions); },
+                                 [&] {
+                                     ModuleSide::undo(splitCase);
+                                     ModuleSide::resetState(splitCase);
+                                 }},
+                                {"raw_ms", &callMs[caseName("split", "raw", db, splitCase)],
+                                 [&] { raw.split(splitCase); },
+                                 [&] {
+                                     raw.undo(splitCase);
+                                     raw.resetState(splitCase);
+                                 }},
+                                {"raw_exact_ms",
+                                 &callMs[caseName("split", "raw-exact", db, splitCase)],
+                                 [&] { raw.split(splitCase, true); },
+                                 [&] {
+                                     raw.undo(splitCase);
+                                     raw.resetState(splitCase);
+                                 }}};
+        runSides(state, sides);
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
     }
 }
 
-void moduleUndo(benchmark::State& state, Db db, const SplitCase& splitCase)
+// The whole-comanda undo on the module and on the raw sequence. The split that prepares it
+// and the reset (the undo reads neither counters nor head count) run untimed before it.
+void undoBench(benchmark::State& state, Db db, const SplitCase& splitCase)
 {
     try {
         ModuleSide& module = workspace->module(db);
+        RawSplit& raw = workspace->raw(db);
         const QVariant items = module.items(splitCase);
         const QVariant positions = ModuleSide::positions(splitCase);
-        for (auto _ : state) {
-            state.PauseTiming();
-            ModuleSide::split(items, positions);
-            state.ResumeTiming();
-            ModuleSide::undo(splitCase);
-            state.PauseTiming();
-            module.resetState(splitCase);
-            state.ResumeTiming();
-        }
+        ModuleSide::split(items, positions);
+        ModuleSide::resetState(splitCase);
+        raw.split(splitCase);
+        raw.resetState(splitCase);
+        std::vector<Side> sides{{"module_ms", &callMs[caseName("undo", "module", db, splitCase)],
+                                 [&] { ModuleSide::undo(splitCase); },
+                                 [&] {
+                                     ModuleSide::split(items, positions);
+                                     ModuleSide::resetState(splitCase);
+                                 }},
+                                {"raw_ms", &callMs[caseName("undo", "raw", db, splitCase)],
+                                 [&] { raw.undo(splitCase); },
+                                 [&] {
+                                     raw.split(splitCase);
+                                     raw.resetState(splitCase);
+                                 }}};
+        runSides(state, sides);
+        // Leave the case unsplit, as the fixture has it.
+        ModuleSide::undo(splitCase);
+        ModuleSide::resetState(splitCase);
+        raw.undo(splitCase);
+        raw.resetState(splitCase);
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
     }
 }
 
-void rawSplit(benchmark::State& state, Db db, const SplitCase& splitCase)
+// Iterations per case: enough calls for steady figures on a loaded machine, about the same
+// timed total for every size.
+int iterationsFor(const SplitCase& splitCase)
 {
-    try {
-        RawSplit& raw = workspace->raw(db);
-        if (warmOnce(caseName("split", "raw", db, splitCase))) {
-            raw.split(splitCase);
-            if (raw.shareCount(splitCase) != splitCase.items * splitCase.positions)
-                throw std::runtime_error("the split wrote a wrong number of shares");
-            raw.undo(splitCase);
-            raw.resetState(splitCase);
-        }
-        for (auto _ : state) {
-            raw.split(splitCase);
-            state.PauseTiming();
-            raw.undo(splitCase);
-            raw.resetState(splitCase);
-            state.ResumeTiming();
-        }
-    } catch (const std::exception& error) {
-        state.SkipWithError(error.what());
-    }
-}
-
-// The same with the per-item share sums narrowed to the item: what the index could do.
-void rawExactSplit(benchmark::State& state, Db db, const SplitCase& splitCase)
-{
-    try {
-        RawSplit& raw = workspace->raw(db);
-        if (warmOnce(caseName("split", "raw-exact", db, splitCase))) {
-            raw.split(splitCase, true);
-            raw.undo(splitCase);
-            raw.resetState(splitCase);
-        }
-        for (auto _ : state) {
-            raw.split(splitCase, true);
-            state.PauseTiming();
-            raw.undo(splitCase);
-            raw.resetState(splitCase);
-            state.ResumeTiming();
-        }
-    } catch (const std::exception& error) {
-        state.SkipWithError(error.what());
-    }
-}
-
-void rawUndo(benchmark::State& state, Db db, const SplitCase& splitCase)
-{
-    try {
-        RawSplit& raw = workspace->raw(db);
-        for (auto _ : state) {
-            state.PauseTiming();
-            raw.split(splitCase);
-            state.ResumeTiming();
-            raw.undo(splitCase);
-            state.PauseTiming();
-            raw.resetState(splitCase);
-            state.ResumeTiming();
-        }
-    } catch (const std::exception& error) {
-        state.SkipWithError(error.what());
-    }
+    const int shares = splitCase.items * splitCase.positions;
+    if (shares <= 2)
+        return 60 * samplesScale;
+    if (shares <= 40)
+        return 40 * samplesScale;
+    if (shares <= 500)
+        return 15 * samplesScale;
+    return 9 * samplesScale;
 }
 
 void registerAll()
 {
     using Fn = void (*)(benchmark::State&, Db, const SplitCase&);
-    const struct
-    {
-        const char* operation;
-        const char* side;
-        Fn fn;
-    } kinds[] = {{"split", "module", moduleSplit},
-                 {"split", "raw", rawSplit},
-                 {"split", "raw-exact", rawExactSplit},
-                 {"undo", "module", moduleUndo},
-                 {"undo", "raw", rawUndo}};
+    const std::pair<const char*, Fn> operations[] = {{"split", splitBench}, {"undo", undoBench}};
     // Grouped by database so the data module reconnects once.
     for (const Db db : {Db::Small, Db::Large}) {
         for (const SplitCase& splitCase : splitCases()) {
-            for (const auto& kind : kinds) {
+            const std::string size =
+                std::to_string(splitCase.items) + "x" + std::to_string(splitCase.positions);
+            for (const auto& [operation, fn] : operations) {
                 benchmark::RegisterBenchmark(
-                    caseName(kind.operation, kind.side, db, splitCase).c_str(), kind.fn, db,
+                    (std::string(operation) + "/" + dbName(db) + "/" + size).c_str(), fn, db,
                     splitCase)
                     ->Unit(benchmark::kMillisecond)
-                    ->UseRealTime() // fsync-bound: CPU time would hide the waits
-                    ->MinTime(0.2);
+                    ->UseManualTime() // the timed calls only, the wall time each took
+                    ->Iterations(iterationsFor(splitCase));
             }
         }
     }
 }
 
-// Keeps each run's mean wall time per iteration to print the module/raw ratios at the end.
+// The median of the ratios of the calls made in the same iteration. The two sides of a pair
+// ran back to back, so the machine's drift over seconds, which moves both, drops out.
+double pairedRatio(const std::vector<double>& module, const std::vector<double>& raw)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < std::min(module.size(), raw.size()); ++i)
+        ratios.push_back(module[i] / raw[i]);
+    std::sort(ratios.begin(), ratios.end());
+    const size_t middle = ratios.size() / 2;
+    return ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
+}
+
+// Prints, after the runs, the typical call of each case and side and the module/raw ratio.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                m_ms[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatios() const
+    static void printRatios()
     {
         std::printf("\n%-6s %-5s %-7s %10s %10s %7s %14s\n", "op", "db", "m x n", "module ms",
                     "raw ms", "ratio", "raw-exact ms");
         for (const char* operation : {"split", "undo"}) {
             for (const Db db : {Db::Small, Db::Large}) {
                 for (const SplitCase& splitCase : splitCases()) {
-                    const auto module = m_ms.find(caseName(operation, "module", db, splitCase));
-                    const auto raw = m_ms.find(caseName(operation, "raw", db, splitCase));
-                    if (module == m_ms.end() || raw == m_ms.end())
+                    const auto module = callMs.find(caseName(operation, "module", db, splitCase));
+                    const auto raw = callMs.find(caseName(operation, "raw", db, splitCase));
+                    if (module == callMs.end() || raw == callMs.end() || module->second.empty() ||
+                        raw->second.empty())
                         continue;
                     const std::string size =
                         std::to_string(splitCase.items) + "x" + std::to_string(splitCase.positions);
-                    const auto exact = m_ms.find(caseName(operation, "raw-exact", db, splitCase));
                     std::printf("%-6s %-5s %-7s %10.2f %10.2f %7.2f", operation, dbName(db),
-                                size.c_str(), module->second, raw->second,
-                                module->second / raw->second);
-                    if (exact != m_ms.end())
-                        std::printf(" %14.2f", exact->second);
+                                size.c_str(), middleMean(module->second), middleMean(raw->second),
+                                pairedRatio(module->second, raw->second));
+                    const auto exact = callMs.find(caseName(operation, "raw-exact", db, splitCase));
+                    if (exact != callMs.end() && !exact->second.empty())
+                        std::printf(" %14.2f", middleMean(exact->second));
                     std::printf("\n");
                 }
             }
         }
     }
-
-private:
-    std::map<std::string, double> m_ms;
 };
 
 } // namespace
@@ -395,12 +443,22 @@ private:
 
 int main(int argc, char** argv)
 {
+    // SQLite allocates and frees buffers of 64 to 90 KB in many statements (b-tree balancing,
+    // statement journals, temporary b-trees). Where earlier allocations left no hole large
+    // enough, glibc serves them from the top of the heap and hands the top back to the kernel
+    // when they are freed: two brk calls and a run of page faults per statement, about 200 per
+    // request. Whether a side hits that depends on the heap's history in this process, not on
+    // its own work, so the process keeps what it frees for both sides.
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     QCoreApplication app(argc, argv);
-    // Our own flag goes before benchmark sees the rest: --filler_rows=N for quicker trials.
+    // Our own flags go before benchmark sees the rest: --filler_rows=N for quicker trials,
+    // --samples=N for N times the calls per case.
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--filler_rows=", 14) == 0)
             dc::bench::fillerRows = std::atoi(argv[i] + 14);
+        else if (std::strncmp(argv[i], "--samples=", 10) == 0)
+            dc::bench::samplesScale = std::max(1, std::atoi(argv[i] + 10));
         else
             argv[kept++] = argv[i];
     }

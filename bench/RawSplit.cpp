@@ -407,6 +407,7 @@ void RawSplit::undo(const SplitCase& splitCase)
 
 void RawSplit::resetState(const SplitCase& splitCase)
 {
+    settleLog(m_handle);
     execOrThrow(m_handle, resetStateSql(splitCase).constData());
 }
 

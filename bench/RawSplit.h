@@ -28,6 +28,7 @@ public:
     // alternative costs when it keeps the index from reaching the item column.
     void split(const SplitCase& splitCase, bool exactShareSums = false);
     void undo(const SplitCase& splitCase);
+    // Checkpoints the log, then puts the case's counters back (see settleLog).
     void resetState(const SplitCase& splitCase);
     int shareCount(const SplitCase& splitCase);
 

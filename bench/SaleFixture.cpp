@@ -282,4 +282,9 @@ QByteArray resetStateSql(const SplitCase& splitCase)
         .toLatin1();
 }
 
+void settleLog(sqlite3* handle)
+{
+    execOrThrow(handle, "PRAGMA wal_checkpoint(RESTART)");
+}
+
 } // namespace dc::bench

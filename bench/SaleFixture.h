@@ -47,4 +47,11 @@ void copyDatabase(const QString& from, const QString& to);
 // Puts the counters and head count of a case back to where the fixture left them.
 QByteArray resetStateSql(const SplitCase& splitCase);
 
+// Copies the write-ahead log into the database, so that the next commit starts the log again
+// (and pays for that restart). The benchmark runs it and then the reset, with the timer paused,
+// before every timed call on either side: each call then appends to a fresh log. Otherwise
+// whether SQLite's automatic checkpoint (every 1000 log pages) falls inside a timed call or a
+// paused one varies from run to run, and one checkpoint costs more than a small split.
+void settleLog(sqlite3* handle);
+
 } // namespace dc::bench

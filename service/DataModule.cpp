@@ -181,7 +181,11 @@ QVariant TrdmDividirConta::lookupPacket(Statement& query, QueryProvider& provide
 {
     try {
         reopen(query, params);
-        return provider.packet().toVariant();
+        QVariant packet = provider.packet().toVariant();
+        // The packet holds the rows now; the query lets go of its copy at once rather than at
+        // the next call, which would otherwise pay for freeing it.
+        query.close();
+        return packet;
     } catch (const std::exception& error) {
         return errorText(error);
     }

@@ -72,7 +72,7 @@ QString odbcValue(const QString& value)
     return QLatin1Char('{') + escaped + QLatin1Char('}');
 }
 
-sqlite3* sqliteHandle(const QSqlDatabase& db)
+sqlite3* driverHandle(const QSqlDatabase& db)
 {
     if (!db.driver())
         return nullptr;
@@ -95,6 +95,7 @@ Connection::~Connection()
 {
     m_sharedStatements.clear();
     releaseStatements();
+    m_sqlite = nullptr;
     for (Statement* statement : std::as_const(m_statements))
         statement->m_connection = nullptr;
     m_statements.clear();
@@ -169,6 +170,7 @@ void Connection::openDatabase(const QString& driver, const ConnectionString& set
                               const std::function<void(QSqlDatabase&)>& configure)
 {
     releaseStatements();
+    m_sqlite = nullptr;
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::removeDatabase(m_name);
     QString error;
@@ -228,7 +230,8 @@ void Connection::openSqlite(const ConnectionString& settings)
         } else {
             query.finish();
             try {
-                registerSqliteFunctions(sqliteHandle(db));
+                registerSqliteFunctions(driverHandle(db));
+                m_sqlite = driverHandle(db);
             } catch (const DatabaseError& e) {
                 error = e.text();
             }
@@ -307,6 +310,7 @@ void Connection::openPostgres(const ConnectionString& settings)
 void Connection::close()
 {
     releaseStatements();
+    m_sqlite = nullptr;
     if (QSqlDatabase::contains(m_name)) {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         db.close(); // an open transaction rolls back with the connection
@@ -400,7 +404,7 @@ void Connection::endSqliteTransaction(const QString& statement)
     if (!error.isEmpty()) {
         // A failed COMMIT may leave the transaction open; SQLite itself says whether it is,
         // so the caller can still roll back.
-        sqlite3* handle = sqliteHandle(database());
+        sqlite3* handle = driverHandle(database());
         m_inTransaction = handle && sqlite3_get_autocommit(handle) == 0;
         fail(error);
     }

@@ -50,6 +50,10 @@ public:
     QSqlDatabase database() const;
     // Bumped by every open, so prepared statements know to prepare again.
     quint64 generation() const { return m_generation; }
+    // The driver's SQLite handle while the connection is open on the embedded database, else
+    // null. Statements prepared on it must be finalized before the connection closes, which
+    // close() does through the statements registered here.
+    sqlite3* sqliteHandle() const { return m_sqlite; }
 
     // One transaction level. On SQLite a transaction is BEGIN IMMEDIATE.
     bool inTransaction() const { return m_inTransaction; }
@@ -86,6 +90,7 @@ private:
     QString m_provider;
     QString m_connectionString;
     SqlDialect m_dialect = SqlDialect::MsSql;
+    sqlite3* m_sqlite = nullptr;
     bool m_inTransaction = false;
     quint64 m_generation = 0;
 };

@@ -5,6 +5,7 @@
 #include "DriverError.h"
 #include "FaultInjection.h"
 #include "SqlText.h"
+#include "SqliteStatement.h"
 #include "platform/values/ValueReading.h"
 
 #include <QDateTime>
@@ -60,7 +61,8 @@ bool isContainer(const QVariant& v)
 } // namespace
 
 Statement::Statement(QString name, StatementKind kind, QStringList lines, QList<ParamDef> params)
-    : m_name(std::move(name)), m_kind(kind), m_lines(std::move(lines)), m_params(std::move(params))
+    : m_name(std::move(name)), m_kind(kind), m_lines(std::move(lines)), m_params(std::move(params)),
+      m_faultName(m_name.toUtf8())
 {
     parse();
 }
@@ -113,6 +115,26 @@ void Statement::parse()
     }
     m_positionalText = out;
     m_placeholderNames = names;
+    m_slotNames.clear();
+    m_placeholderSlots.clear();
+    for (const QString& name : std::as_const(m_placeholderNames)) {
+        qsizetype slot = m_slotNames.indexOf(name);
+        if (slot < 0) {
+            slot = m_slotNames.size();
+            m_slotNames << name;
+        }
+        m_placeholderSlots << static_cast<int>(slot);
+    }
+    m_slotValues = QList<QVariant>(m_slotNames.size());
+}
+
+int Statement::slotOf(const QString& name) const
+{
+    for (qsizetype i = 0; i < m_slotNames.size(); ++i) {
+        if (m_slotNames.at(i) == name)
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 QString Statement::textFor(SqlDialect dialect) const
@@ -122,14 +144,16 @@ QString Statement::textFor(SqlDialect dialect) const
 
 void Statement::setLines(const QStringList& lines)
 {
+    // Values of the names the new text still holds carry over.
+    const QStringList names = m_slotNames;
+    const QList<QVariant> values = m_slotValues;
     m_lines = lines;
     parse();
     releaseQuery();
-    for (auto it = m_values.begin(); it != m_values.end();) {
-        if (m_placeholderNames.contains(it.key()))
-            ++it;
-        else
-            it = m_values.erase(it);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const int slot = slotOf(names.at(i));
+        if (slot >= 0)
+            m_slotValues[slot] = values.at(i);
     }
 }
 
@@ -147,6 +171,8 @@ void Statement::setConnection(Connection* connection)
 
 void Statement::releaseQuery()
 {
+    m_native.reset();
+    m_nativeRow = false;
     m_query.reset();
     m_preparedGeneration = 0;
 }
@@ -189,19 +215,22 @@ QVariant Statement::convert(const QString& name, const QVariant& value) const
 
 void Statement::setParam(const QString& name, const QVariant& value)
 {
-    if (!m_placeholderNames.contains(name)) {
+    const int slot = slotOf(name);
+    if (slot < 0) {
         throw DatabaseError(QStringLiteral("Statement %1 has no parameter %2").arg(m_name, name));
     }
-    m_values.insert(name, convert(name, value));
+    m_slotValues[slot] = convert(name, value);
 }
 
 void Statement::clearParams()
 {
-    m_values.clear();
+    m_slotValues.fill(QVariant());
 }
 
 void Statement::requireConnection() const
 {
+    if (m_connection && m_connection->sqliteHandle())
+        return;
     if (!m_connection || !m_connection->isOpen()) {
         throw DatabaseError(QStringLiteral("Statement %1: the connection is not open").arg(m_name));
     }
@@ -209,10 +238,17 @@ void Statement::requireConnection() const
 
 void Statement::prepare()
 {
-    if (m_query && m_preparedGeneration == m_connection->generation())
+    if ((m_native || m_query) && m_preparedGeneration == m_connection->generation())
         return;
     releaseQuery();
     const QString sql = rewriteForDialect(m_positionalText, m_connection->dialect());
+    // The embedded database runs its statements itself: Qt's driver costs as much per call as
+    // SQLite's work on a small statement.
+    if (sqlite3* handle = m_connection->sqliteHandle()) {
+        m_native = std::make_unique<SqliteStatement>(handle, sql);
+        m_preparedGeneration = m_connection->generation();
+        return;
+    }
     auto query = std::make_unique<QSqlQuery>(m_connection->database());
     query->setForwardOnly(true);
     if (!query->prepare(sql))
@@ -224,12 +260,16 @@ void Statement::prepare()
 void Statement::run()
 {
     requireConnection();
-    fault::beforeExecution(m_name.toUtf8().constData());
+    fault::beforeExecution(m_faultName.constData());
     prepare();
+    if (m_native) {
+        bindAndStep();
+        return;
+    }
     for (int i = 0; i < m_placeholderNames.size(); ++i) {
-        const QString& name = m_placeholderNames.at(i);
-        const auto it = m_values.constFind(name);
-        m_query->bindValue(i, it != m_values.cend() ? *it : typedNull(typeOf(name)));
+        const QVariant& value = m_slotValues.at(m_placeholderSlots.at(i));
+        m_query->bindValue(i,
+                           value.isValid() ? value : typedNull(typeOf(m_placeholderNames.at(i))));
     }
     if (!m_query->exec()) {
         const QString error = driverErrorText(m_query->lastError());
@@ -238,10 +278,26 @@ void Statement::run()
     }
 }
 
+void Statement::bindAndStep()
+{
+    // As the driver does, a text whose placeholders SQLite counts differently is refused.
+    if (m_native->parameterCount() != m_placeholderSlots.size())
+        throw DatabaseError(QStringLiteral("Parameter count mismatch"));
+    // An unset value is an invalid variant, which binds null as a typed null does.
+    for (int i = 0; i < m_placeholderSlots.size(); ++i)
+        m_native->bind(i, m_slotValues.at(m_placeholderSlots.at(i)));
+    m_nativeRow = m_native->step();
+}
+
 void Statement::execute()
 {
     m_rowsAffected = -1;
     run();
+    if (m_native) {
+        m_rowsAffected = m_native->changes();
+        m_native->reset();
+        return;
+    }
     m_rowsAffected = m_query->numRowsAffected();
     m_query->finish();
 }
@@ -250,6 +306,20 @@ void Statement::open()
 {
     close();
     run();
+    if (m_native) {
+        QStringList columns = m_native->columnNames();
+        QList<QVariantList> rows;
+        // A statement without columns runs once and lists nothing, as with the driver. A step
+        // that fails half-way resets the statement and throws: a failed open.
+        for (bool row = m_nativeRow && !columns.isEmpty(); row; row = m_native->step())
+            rows << m_native->row();
+        m_native->reset(); // an "open" query holds no lock
+        m_columns = std::move(columns);
+        m_rows = std::move(rows);
+        m_cursor = 0;
+        m_open = true;
+        return;
+    }
     const QSqlRecord record = m_query->record();
     QStringList columns;
     columns.reserve(record.count());

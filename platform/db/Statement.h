@@ -2,8 +2,8 @@
 
 #include "SqlDialect.h"
 
+#include <QByteArray>
 #include <QList>
-#include <QMap>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -14,6 +14,7 @@
 namespace dc {
 
 class Connection;
+class SqliteStatement;
 
 enum class StatementKind
 {
@@ -98,6 +99,8 @@ private:
     ParamType typeOf(const QString& name) const;
     void prepare();
     void run();
+    void bindAndStep(); // the run on the embedded database's own statement
+    int slotOf(const QString& name) const;
     int columnIndex(const QString& column) const;
 
     QString m_name;
@@ -106,9 +109,16 @@ private:
     QList<ParamDef> m_params;
     Connection* m_connection = nullptr;
 
-    // Positional form of the text: the parameter name at each "?" in order.
+    // Positional form of the text: the parameter name at each "?" in order, and the slot of
+    // that name's value (one slot per distinct name; an unset slot is an invalid variant).
     QStringList m_placeholderNames;
-    QMap<QString, QVariant> m_values;
+    QList<int> m_placeholderSlots;
+    QStringList m_slotNames;
+    QList<QVariant> m_slotValues;
+    QByteArray m_faultName; // the name as the fault hook takes it
+    // The prepared form: SQLite's own statement on the embedded database, a Qt query elsewhere.
+    std::unique_ptr<SqliteStatement> m_native;
+    bool m_nativeRow = false; // the last step of m_native stopped on a row
     std::unique_ptr<QSqlQuery> m_query;
     quint64 m_preparedGeneration = 0;
     QString m_positionalText;
