@@ -85,9 +85,12 @@ sqlite3* driverHandle(const QSqlDatabase& db)
 } // namespace
 
 Connection::Connection(const QString& name)
-    : m_name(QStringLiteral("%1#%2")
+    // Qt Sql names connections process-wide, and a host that links this layer may load the
+    // package, which carries its own copy: the counter's address tells the copies apart.
+    : m_name(QStringLiteral("%1#%2@%3")
                  .arg(name.isEmpty() ? QStringLiteral("dc.connection") : name)
-                 .arg(++connectionCounter)),
+                 .arg(++connectionCounter)
+                 .arg(reinterpret_cast<quintptr>(&connectionCounter), 0, 16)),
       m_provider(QString::fromLatin1(ConnectionString::DefaultProvider))
 {}
 
