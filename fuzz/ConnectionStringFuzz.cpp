@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         settings = dc::ConnectionString::parse(text);
     } catch (const dc::DatabaseError& error) {
-        DC_FUZZ_CHECK(error.text().startsWith(QLatin1String("Invalid connection string")));
+        DC_FUZZ_CHECK(error.text().startsWith(QStringLiteral("Texto de conexão inválido")));
         (void)dc::maskPasswords(text, {QStringLiteral("segredo")});
         return 0;
     }

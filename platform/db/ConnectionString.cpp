@@ -148,9 +148,9 @@ constexpr qsizetype ShortestEchoedPassword = 4;
 // Never echoes the text: a malformed string may well hold a password.
 [[noreturn]] void malformed(int segment, const char* reason)
 {
-    throw DatabaseError(QStringLiteral("Invalid connection string (part %1): %2")
+    throw DatabaseError(QStringLiteral("Texto de conexão inválido (parte %1): %2")
                             .arg(segment)
-                            .arg(QLatin1String(reason)));
+                            .arg(QString::fromUtf8(reason)));
 }
 
 } // namespace
@@ -171,12 +171,12 @@ ConnectionString ConnectionString::parse(const QString& text)
         const QString key = text.mid(segmentStart, i - segmentStart).trimmed();
         if (i >= n || text[i] == QLatin1Char(';')) {
             if (!key.isEmpty())
-                malformed(segment, "expected Key=Value");
+                malformed(segment, "esperava Chave=Valor");
             ++i; // empty segment
             continue;
         }
         if (key.isEmpty())
-            malformed(segment, "missing key before '='");
+            malformed(segment, "falta a chave antes de '='");
         ++i; // '='
         while (i < n && text[i].isSpace())
             ++i;
@@ -198,12 +198,12 @@ ConnectionString ConnectionString::parse(const QString& text)
                 value += text[i++];
             }
             if (!closed)
-                malformed(segment, "unterminated quoted value");
+                malformed(segment, "valor entre aspas sem fim");
             ++i; // closing quote
             while (i < n && text[i].isSpace())
                 ++i;
             if (i < n && text[i] != QLatin1Char(';'))
-                malformed(segment, "text after a quoted value");
+                malformed(segment, "texto depois de um valor entre aspas");
         } else {
             const qsizetype valueStart = i;
             while (i < n && text[i] != QLatin1Char(';'))

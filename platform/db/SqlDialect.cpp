@@ -221,13 +221,13 @@ QString rewriteForDialect(const QString& mssqlText, SqlDialect dialect)
     case SqlDialect::Postgres:
         break;
     }
-    throw DatabaseError(QStringLiteral("%1 dialect not supported yet").arg(dialectName(dialect)));
+    throw DatabaseError(QStringLiteral("Dialeto %1 ainda não suportado").arg(dialectName(dialect)));
 }
 
 void registerSqliteFunctions(sqlite3* handle)
 {
     if (!handle)
-        throw DatabaseError(QStringLiteral("No SQLite handle to register functions on"));
+        throw DatabaseError(QStringLiteral("Não há conexão SQLite onde registrar as funções"));
     // Only the 3-argument ROUND: SQLite keeps its own 1- and 2-argument forms.
     createFunction(handle, "ROUND", 3, sqlRound);
     createFunction(handle, "CHARINDEX", 2, sqlCharIndex);

@@ -193,7 +193,7 @@ QVariant Statement::convert(const QString& name, const QVariant& value) const
         return typedNull(type);
     if (isContainer(value) || !value.canConvert<QString>()) {
         throw DatabaseError(
-            QStringLiteral("parameter %1: a %2 value cannot be bound as %3")
+            QStringLiteral("parâmetro %1: um valor %2 não pode ser ligado como %3")
                 .arg(name, QString::fromLatin1(value.typeName()), paramTypeName(type)));
     }
     switch (type) {
@@ -203,11 +203,11 @@ QVariant Statement::convert(const QString& name, const QVariant& value) const
         if (const auto number = readFloat(value, Strictness::Textual))
             return *number;
         throw DatabaseError(
-            QStringLiteral("parameter %1: '%2' is not a number").arg(name, value.toString()));
+            QStringLiteral("parâmetro %1: '%2' não é um número").arg(name, value.toString()));
     case ParamType::DateTime:
         if (const auto stamp = readDateTime(value, Strictness::Textual))
             return *stamp;
-        throw DatabaseError(QStringLiteral("parameter %1: '%2' is not a date and time")
+        throw DatabaseError(QStringLiteral("parâmetro %1: '%2' não é uma data e hora")
                                 .arg(name, value.toString()));
     }
     return value;
@@ -217,7 +217,7 @@ void Statement::setParam(const QString& name, const QVariant& value)
 {
     const int slot = slotOf(name);
     if (slot < 0) {
-        throw DatabaseError(QStringLiteral("Statement %1 has no parameter %2").arg(m_name, name));
+        throw DatabaseError(QStringLiteral("O comando %1 não tem o parâmetro %2").arg(m_name, name));
     }
     m_slotValues[slot] = convert(name, value);
 }
@@ -232,7 +232,7 @@ void Statement::requireConnection() const
     if (m_connection && m_connection->sqliteHandle())
         return;
     if (!m_connection || !m_connection->isOpen()) {
-        throw DatabaseError(QStringLiteral("Statement %1: the connection is not open").arg(m_name));
+        throw DatabaseError(QStringLiteral("Comando %1: a conexão não está aberta").arg(m_name));
     }
 }
 
@@ -372,12 +372,12 @@ void Statement::next()
 int Statement::columnIndex(const QString& column) const
 {
     if (!m_open)
-        throw DatabaseError(QStringLiteral("Statement %1 is not open").arg(m_name));
+        throw DatabaseError(QStringLiteral("O comando %1 não está aberto").arg(m_name));
     for (int c = 0; c < m_columns.size(); ++c) {
         if (m_columns.at(c).compare(column, Qt::CaseInsensitive) == 0)
             return c;
     }
-    throw DatabaseError(QStringLiteral("Statement %1 has no column %2").arg(m_name, column));
+    throw DatabaseError(QStringLiteral("O comando %1 não tem a coluna %2").arg(m_name, column));
 }
 
 // Past the last row the cursor stays on it, as record sets behave; no rows reads as null.

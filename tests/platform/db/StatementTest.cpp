@@ -106,7 +106,7 @@ TEST_F(StatementTest, ParameterNamesAndValuesAreChecked)
                 unknown.contains(QLatin1String("nr")))
         << unknown.toStdString();
     EXPECT_EQ(failure("QT", QStringLiteral("abc")),
-              QStringLiteral("parameter QT: 'abc' is not a number"));
+              QStringLiteral("parâmetro QT: 'abc' não é um número"));
     EXPECT_NE(failure("QT", QStringLiteral("1,5")), QStringLiteral("no error"));
     EXPECT_NE(failure("TX", QVariantList{1, 2}), QStringLiteral("no error"));
     EXPECT_NE(failure("DT", QStringLiteral("ontem")), QStringLiteral("no error"));
