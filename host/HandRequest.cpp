@@ -49,8 +49,13 @@ QVariant markedComandaItems(const QString& CDFILIAL, const QString& NRVENDAREST,
     const int check = items.fieldIndex(QStringLiteral("IDCHECK"));
     const int number = items.fieldIndex(QStringLiteral("NRPRODCOMVEN"));
     QStringList wanted;
-    for (const QString& typed : numbers)
-        wanted << Ajusta(typed.trimmed(), 6);
+    for (const QString& typed : numbers) {
+        const QString number = Ajusta(typed.trimmed(), 6);
+        if (wanted.contains(number))
+            throw RequestRefused(
+                QStringLiteral("O produto %1 aparece mais de uma vez em --mark.").arg(number));
+        wanted << number;
+    }
     QList<QVariantList> rows = items.rows();
     QStringList found;
     for (QVariantList& row : rows) {

@@ -244,6 +244,7 @@ TEST_F(CommandLine, RequestsTypedByHandSplitAsTheScreenWould)
     };
     const Refusal refusals[] = {
         {{"--mark", "000099", "--label", "0000000012", "--people", "2"}, 1, "não está na comanda"},
+        {{"--mark", "1,000001", "--label", "0000000012", "--people", "2"}, 1, "mais de uma vez"},
         {{"--mark", "000002", "--label", "0000000012", "--to", "77", "--store", "01"},
          1,
          "Comanda 0000000077 não cadastrada"},
