@@ -80,6 +80,7 @@ QVariant undoWholeComanda(ShareOrigin origin, const QString& CDFILIAL, const QSt
             return false;
 
         TransactionGuard transaction(module.adcDividirConta);
+        module.adcDividirConta.serializeWriters(CDFILIAL);
         // Another terminal may have received or changed a share since the first check; under
         // the write lock the answer can no longer change.
         if (!sharesStillAddUp())
@@ -102,6 +103,7 @@ QVariant undoOneItem(TrdmDividirConta& module, ShareOrigin origin, const QString
 {
     TransactionGuard transaction(module.adcDividirConta);
     try {
+        module.adcDividirConta.serializeWriters(CDFILIAL);
         deleteShares(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA, NRPRODCOMVEN);
         module.restoreSavedRows(CDFILIAL, NRVENDAREST, NRCOMANDA, NRPRODCOMVEN);
         transaction.commit();

@@ -237,7 +237,8 @@ TEST_F(SplitByPositions, NumberGeneratorFailureAnswersTheDatabaseTextAfterARollb
     const QString before = snapshot();
     const QVariant answer = setDividirConta(marked({"000001"}), positionRows(2, {"01", "02"}));
     ASSERT_EQ(answer.typeId(), QMetaType::QString);
-    EXPECT_TRUE(answer.toString().startsWith(QStringLiteral("no such column: COUNTER_NAME")))
+    // The engine's own words, which name the column it lacks.
+    EXPECT_TRUE(answer.toString().contains(QStringLiteral("COUNTER_NAME"), Qt::CaseInsensitive))
         << answer.toString().toStdString();
     EXPECT_EQ(snapshot(), before);
     EXPECT_FALSE(connection().inTransaction());

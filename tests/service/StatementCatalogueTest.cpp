@@ -296,6 +296,15 @@ protected:
         return rows("SELECT " + SavedColumns + " FROM " + table + whereKey(item));
     }
 
+    // The entry time of an item row as the engine gives it back (text on SQLite, a date-time on
+    // PostgreSQL), read as a date-time.
+    QDateTime entryTime(const Item& item)
+    {
+        return TemporaryDatabase::scalar(connection(),
+                                         "SELECT DTHRINCOMVEN FROM ITCOMANDAVEN" + whereKey(item))
+            .toDateTime();
+    }
+
     QStringList componentsOf(const QString& table, const Item& item)
     {
         return rows("SELECT " + ComponentColumns + " FROM " + table + whereKey(item) +
@@ -372,41 +381,48 @@ TEST(StatementCatalogue, HoldsTheTwentyTwoStatementsAndFourLookupsInOrder)
     }
 }
 
-TEST_F(Catalogue, EveryTextPreparesOnSqliteAndListsItsParametersInTextOrder)
+TEST_F(Catalogue, EveryTextPreparesOnTheEngineAndListsItsParametersInTextOrder)
 {
+    const SqlDialect dialect = connection().dialect();
     QList<const StatementDef*> defs;
     for (const auto* list : {&lookupStatements(), &catalogueStatements(), &safeguardStatements()})
         for (const StatementDef& def : *list)
             defs << &def;
     for (const StatementDef* def : defs) {
-        // The embedded engine's own texts must keep the parameters in the same order.
-        const QString text = embeddedEngineLines(*def).join('\n');
+        // An engine's own texts must keep the parameters in the same order.
+        const QString text = engineLines(*def, dialect).join('\n');
         const std::string name = def->name.toStdString();
         EXPECT_EQ(namesInText(text), paramNames(def->params)) << name;
-        const QString rewritten = rewriteForDialect(text, SqlDialect::Sqlite);
-        EXPECT_FALSE(rewritten.contains("ISNULL", Qt::CaseInsensitive)) << name;
+        const QString rewritten = rewriteForDialect(text, dialect);
+        if (dialect == SqlDialect::Sqlite)
+            EXPECT_FALSE(rewritten.contains("ISNULL", Qt::CaseInsensitive)) << name;
         EXPECT_FALSE(rewritten.contains("CONVERT", Qt::CaseInsensitive)) << name;
         QSqlQuery query(connection().database());
         EXPECT_TRUE(query.prepare(rewritten))
             << name << ": " << query.lastError().text().toStdString();
     }
 
-    // The texts the module runs after connecting: the stored and embedded-engine ones replace
-    // five of them.
+    // The texts the module runs after connecting: the stored and engine texts replace a few.
     TrdmDividirConta& m = module();
-    for (Statement* statement :
-         {&m.adqNrPosMesa, &m.adqItProdVend, &m.adqValComanda, &m.adqVdComandaOri,
-          &m.acmInsItComandaEst, &m.acmDelItComandaEstDiv, &m.acmDelItCmdEstCMD}) {
+    for (Statement* statement : m.statements()) {
         const std::string name = statement->name().toStdString();
+        if (statement != &m.adqNrPosMesa && statement != &m.adqValComanda &&
+            statement != &m.acmInsItComandaEst)
+            EXPECT_EQ(statement->lines(), engineLines(findStatementDef(statement->name()), dialect))
+                << name;
         EXPECT_EQ(namesInText(statement->text()), paramNames(statement->params())) << name;
         QSqlQuery query(connection().database());
-        EXPECT_TRUE(query.prepare(statement->textFor(SqlDialect::Sqlite)))
+        EXPECT_TRUE(query.prepare(statement->textFor(dialect)))
             << name << ": " << query.lastError().text().toStdString();
     }
+    // On PostgreSQL the split locks the rows it decides from.
+    EXPECT_EQ(m.adqStoredItem.text().contains("FOR UPDATE"), dialect == SqlDialect::Postgres);
 }
 
 TEST_F(Catalogue, ShareComponentDeletesFindRowsByKeyOnTheEmbeddedEngine)
 {
+    if (backend() != Backend::Sqlite)
+        GTEST_SKIP() << "texts and plans of the embedded engine";
     // Run as written, these deletes read every component row of the database.
     TrdmDividirConta& m = module();
     for (Statement* statement : {&m.acmDelItComandaEstDiv, &m.acmDelItCmdEstCMD}) {
@@ -479,13 +495,12 @@ TEST_F(Catalogue, ShareInTheSameComandaTakesTheGivenAmountsAndCopiesTheRest)
     share.number = "000010";
     EXPECT_EQ(keys("ITCOMANDAVEN"), sortedLines(before + QStringList{keyOf(share)}))
         << "only A is copied, not its twins in another branch or sale";
-    EXPECT_EQ(rows("SELECT QTPRODCOMVEN, VRDESCCOMVEN, NRLUGARMESA, "
-                   "strftime('%Y-%m-%d %H:%M:%S', DTHRINCOMVEN), VRACRCOMVEN, NRSEQPRODCUP, "
+    EXPECT_EQ(rows("SELECT QTPRODCOMVEN, VRDESCCOMVEN, NRLUGARMESA, VRACRCOMVEN, NRSEQPRODCUP, "
                    "IDDIVIDECONTA, NRPRODORIG, NRCOMANDAORI, NRPRODCOMORI, DSCOMANDAORI "
                    "FROM ITCOMANDAVEN" +
                    whereKey(share)),
-              QStringList{"0.5|0.03|03|2027-01-02 03:04:05|0.01|0000000077|S|000001|<null>|"
-                          "<null>|<null>"});
+              QStringList{"0.5|0.03|03|0.01|0000000077|S|000001|<null>|<null>|<null>"});
+    EXPECT_EQ(entryTime(share), QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5)));
     EXPECT_EQ(rows("SELECT " + CopiedColumns + " FROM ITCOMANDAVEN" + whereKey(share)),
               rows("SELECT " + CopiedColumns + " FROM ITCOMANDAVEN" + whereKey(A)));
 
@@ -559,11 +574,10 @@ TEST_F(Catalogue, AdjustingTotalsAddsToOneRowAndLeavesNullAmountsNull)
                                   {"NRVENDAREST", S1},
                                   {"NRCOMANDA", C101},
                                   {"NRPRODCOMVEN", A.number}});
-        EXPECT_EQ(scalar("SELECT ROUND(QTPRODCOMVEN, 6) || '|' || IFNULL(ROUND(VRDESCCOMVEN, 6), "
-                         "'<null>') || '|' || IFNULL(ROUND(VRACRCOMVEN, 6), '<null>') "
-                         "FROM ITCOMANDAVEN" +
-                         whereKey(A)),
-                  c.expected)
+        EXPECT_EQ(rows("SELECT ROUND(QTPRODCOMVEN, 6), ROUND(VRDESCCOMVEN, 6), "
+                       "ROUND(VRACRCOMVEN, 6) FROM ITCOMANDAVEN" +
+                       whereKey(A)),
+                  QStringList{c.expected})
             << c.name;
         EXPECT_EQ(rows("SELECT * FROM ITCOMANDAVEN WHERE NOT (CDFILIAL = '0001' AND NRVENDAREST "
                        "= '0000000001' AND NRPRODCOMVEN = '000001') ORDER BY 1, 2, 3, 4")
@@ -674,8 +688,7 @@ TEST_F(Catalogue, HeadCountOnlyRisesToTheComandasDistinctPositions)
                      "NRVENDAREST = '0000000001'")
                  .arg(c.before));
         run(m.acmUpdNrPesMesaVen, {{"CDFILIAL", B1}, {"NRVENDAREST", S1}, {"NRCOMANDA", C101}});
-        EXPECT_EQ(rows("SELECT CDFILIAL, NRVENDAREST, IFNULL(NRPESMESAVEN, '<null>') FROM "
-                       "VENDAREST ORDER BY 1, 2"),
+        EXPECT_EQ(rows("SELECT CDFILIAL, NRVENDAREST, NRPESMESAVEN FROM VENDAREST ORDER BY 1, 2"),
                   (QStringList{QString("0001|0000000001|") + c.after, "0001|0000000002|1",
                                "0002|0000000001|1"}))
             << "head count before: " << c.before;
@@ -820,13 +833,12 @@ TEST_F(Catalogue, ShareIntoAnotherComandaTakesTheTargetKeyAndRecordsItsOrigin)
     // One share from A alone: neither the missing origin nor A's twins D (another branch) and
     // E (comanda 101 of sale 2) add rows.
     EXPECT_EQ(keys("ITCOMANDAVEN"), sortedLines(items + QStringList{keyOf(target)}));
-    EXPECT_EQ(rows("SELECT QTPRODCOMVEN, VRDESCCOMVEN, NRLUGARMESA, "
-                   "strftime('%Y-%m-%d %H:%M:%S', DTHRINCOMVEN), VRACRCOMVEN, NRSEQPRODCUP, "
+    EXPECT_EQ(rows("SELECT QTPRODCOMVEN, VRDESCCOMVEN, NRLUGARMESA, VRACRCOMVEN, NRSEQPRODCUP, "
                    "IDDIVIDECONTA, NRPRODORIG, NRCOMANDAORI, NRPRODCOMORI, DSCOMANDAORI "
                    "FROM ITCOMANDAVEN" +
                    whereKey(target)),
-              QStringList{"0.5|0.03|01|2027-01-02 03:04:05|0.01|0000000077|S|<null>|0000000101|"
-                          "000001|0000000012"});
+              QStringList{"0.5|0.03|01|0.01|0000000077|S|<null>|0000000101|000001|0000000012"});
+    EXPECT_EQ(entryTime(target), QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5)));
     EXPECT_EQ(rows("SELECT " + CopiedColumns + " FROM ITCOMANDAVEN" + whereKey(target)),
               rows("SELECT " + CopiedColumns + " FROM ITCOMANDAVEN" + whereKey(A)));
     EXPECT_EQ(
