@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/Statement.h"
+#include "platform/values/Decimal.h"
 #include "service/DataModule.h"
 #include "tests/support/SaleDatabase.h"
 
@@ -12,6 +13,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cmath>
+#include <map>
 #include <utility>
 
 namespace dc::test {
@@ -632,6 +635,78 @@ TEST_F(Catalogue, ShareLineValuesCutTheProductToCents)
     }
     lines.sort();
     EXPECT_EQ(lines, (QStringList{"000003|1.960000", "000004|2.010000"}));
+}
+
+// The statements that truncate give the cents of the decimal cut (Trunc2's), on every engine:
+// trunc(x * 100) / 100 would turn 1.15 into 1.14 and 0.3 x 10.00 into 2.99.
+TEST_F(Catalogue, TruncatingStatementsCutTheDecimalValueOnEveryEngine)
+{
+    TrdmDividirConta& m = module();
+    m.StartTrans();
+    exec("DELETE FROM ITCOMANDAEST");
+    const double quantities[] = {1, 0.3, 3, 0.5, 1.5, 0.7, 2.25, 0.1};
+    std::map<QString, double> expectedTotal;
+    int number = 100;
+    int naiveWouldDiffer = 0;
+    for (const double quantity : quantities) {
+        for (int cents = 1; cents <= 1000; cents += 37) {
+            const double price = cents / 100.0;
+            Item share = P1;
+            share.number = QString::number(++number).rightJustified(6, '0');
+            share.quantity = quantity;
+            share.price = price;
+            share.discount = 0.0;
+            share.surcharge = 0.0;
+            add(share);
+            expectedTotal[share.number] = truncateDecimalValue(quantity * price, 2);
+            naiveWouldDiffer +=
+                std::trunc(quantity * price * 100) / 100 != expectedTotal[share.number];
+            component(A, "C" + share.number, quantity * price, quantity * price, "x");
+        }
+    }
+    ASSERT_GT(naiveWouldDiffer, 0) << "the values must include ones a binary cut gets wrong";
+
+    run(m.adqValidaTotalItem, {{"P_CDFILIAL", B1},
+                               {"P_NRVENDAREST", S1},
+                               {"P_NRCOMANDA", C101},
+                               {"P_NRPRODORIG", "000001"}});
+    int checked = 0;
+    for (m.adqValidaTotalItem.first(); !m.adqValidaTotalItem.eof(); m.adqValidaTotalItem.next()) {
+        const QString item = m.adqValidaTotalItem.fieldAsString("NRPRODCOMVEN");
+        if (!expectedTotal.count(item))
+            continue;
+        EXPECT_EQ(m.adqValidaTotalItem.fieldAsFloat("VRTOTAL"), expectedTotal[item])
+            << item.toStdString();
+        ++checked;
+    }
+    EXPECT_EQ(checked, static_cast<int>(expectedTotal.size()));
+
+    for (const int shares : {3, 7}) {
+        const QString share = QStringLiteral("00009%1").arg(shares);
+        run(m.acmInsItComandaEst, {{"NRPRODCOMVEN", share},
+                                   {"NRPOSICAO", shares},
+                                   {"CDFILIAL", B1},
+                                   {"NRVENDAREST", S1},
+                                   {"NRCOMANDA", C101},
+                                   {"NRPRODCOMVEN_OLD", A.number}});
+        QSqlQuery divided(connection().database());
+        ASSERT_TRUE(divided.exec(QStringLiteral("SELECT S.QTPROCOMEST, S.VRDESITCOMEST, "
+                                                "O.QTPROCOMEST FROM ITCOMANDAEST S, ITCOMANDAEST O"
+                                                " WHERE S.NRPRODCOMVEN = '%1' AND O.NRPRODCOMVEN = "
+                                                "'000001' AND S.CDPRODUTO = O.CDPRODUTO")
+                                     .arg(share)));
+        int components = 0;
+        while (divided.next()) {
+            const double whole = divided.value(2).toDouble();
+            EXPECT_EQ(divided.value(0).toDouble(), truncateDecimalValue(whole / shares, 3))
+                << whole << " / " << shares;
+            EXPECT_EQ(divided.value(1).toDouble(), truncateDecimalValue(whole / shares, 2))
+                << whole << " / " << shares;
+            ++components;
+        }
+        EXPECT_EQ(components, static_cast<int>(expectedTotal.size()));
+    }
+    m.RollbackTrans();
 }
 
 TEST_F(Catalogue, SavedRowSumsCountTheWholeComanda)
