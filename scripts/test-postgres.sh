@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # A private, throw-away PostgreSQL server for the tests and the benchmark.
 #
-#   test-postgres.sh start STATE_DIR [--watch PID]
+#   test-postgres.sh start STATE_DIR [--watch PID] [--durable]
 #   test-postgres.sh stop STATE_DIR
 #
 # start makes a new cluster in a temporary folder of its own (data, log and the unix socket),
 # run by an ordinary user (nobody when called as root: PostgreSQL refuses root), listening on
-# no TCP address and on a port no local server uses, with fsync off (the data is thrown away).
+# no TCP address and on a port no local server uses, with fsync off (the data is thrown away)
+# unless --durable asks for the server's own settings (for benchmarks).
 # It writes the connection string for the tests to STATE_DIR/connection. A watcher stops the
 # server when process PID (the caller: ctest, when the tests start it) ends, so a killed run
 # leaves no server behind; stop does it at once.
@@ -16,14 +17,29 @@ set -euo pipefail
 action=${1:-}
 state=${2:-}
 if [[ -z "$action" || -z "$state" ]]; then
-    echo "uso: $0 start|stop STATE_DIR [--watch PID]" >&2
+    echo "uso: $0 start|stop STATE_DIR [--watch PID] [--durable]" >&2
     exit 2
 fi
 self=$(readlink -f "$0")
 watch=$PPID
-if [[ "${3:-}" == "--watch" ]]; then
-    watch=${4:?--watch precisa de um PID}
-fi
+durable=false
+shift 2
+while [[ $# -gt 0 ]]; do
+    case "$1" in
+    --watch)
+        watch=${2:?--watch precisa de um PID}
+        shift 2
+        ;;
+    --durable)
+        durable=true
+        shift
+        ;;
+    *)
+        echo "opção desconhecida: $1" >&2
+        exit 2
+        ;;
+    esac
+done
 
 pg_bin() {
     local dir
@@ -98,8 +114,11 @@ start)
         cat "$cluster/initdb.log" >&2
         false
     }
-    as_owner "$bin/pg_ctl" -D "$cluster/data" -l "$cluster/server.log" -w -t 60 \
-        -o "-k $cluster -p $port -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+    settings="-k $cluster -p $port -c listen_addresses='' -c max_connections=200"
+    if ! $durable; then
+        settings+=" -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+    fi
+    as_owner "$bin/pg_ctl" -D "$cluster/data" -l "$cluster/server.log" -w -t 60 -o "$settings" \
         start >/dev/null || {
         cat "$cluster/server.log" >&2
         false
