@@ -134,7 +134,7 @@ start)
         "$0" stop "$3"
     ' "$self" "$watch" "$cluster" "$state" </dev/null >/dev/null 2>&1 &
     echo $! >"$state/watcher"
-    echo "PostgreSQL $("$bin/pg_ctl" --version | awk '{print $NF}') de teste em $cluster, porta $port"
+    echo "PostgreSQL $("$bin/pg_ctl" --version | awk '{print $3}') de teste em $cluster, porta $port"
     ;;
 stop)
     stop_recorded

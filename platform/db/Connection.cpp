@@ -92,10 +92,10 @@ PostgresServer postgresServer(const ConnectionString& settings)
         bool ok = false;
         server.port = settings.value(QStringLiteral("Port")).trimmed().toInt(&ok);
         if (!ok || server.port <= 0)
-            throw DatabaseError(QStringLiteral("Port must be a positive number"));
+            server.port = 0;
     }
     if (server.port == 0 || server.port > 65535)
-        throw DatabaseError(QStringLiteral("Port must be a number from 1 to 65535"));
+        throw DatabaseError(QStringLiteral("A porta do servidor deve ser um número de 1 a 65535"));
     return server;
 }
 
@@ -107,7 +107,7 @@ int millisecondsSetting(const ConnectionString& settings, const char* key, int f
     bool ok = false;
     const int value = settings.value(name).trimmed().toInt(&ok);
     if (!ok || value < 0)
-        throw DatabaseError(QStringLiteral("%1 must be a number of milliseconds").arg(name));
+        throw DatabaseError(QStringLiteral("%1 deve ser um número de milissegundos").arg(name));
     return value;
 }
 
@@ -130,7 +130,7 @@ QString postgresSessionOptions(const ConnectionString& settings)
         bool ok = false;
         connectTimeout = settings.value(QStringLiteral("Connect Timeout")).trimmed().toInt(&ok);
         if (!ok || connectTimeout < 0)
-            throw DatabaseError(QStringLiteral("Connect Timeout must be a number of seconds"));
+            throw DatabaseError(QStringLiteral("Connect Timeout deve ser um número de segundos"));
     }
     return QStringLiteral("options='%1';connect_timeout=%2;application_name=dividirconta")
         .arg(options)
@@ -539,9 +539,11 @@ void Connection::serializeWriters(const QString& scope)
 {
     requireOpen("lock for writing");
     if (!m_inTransaction)
-        throw DatabaseError(QStringLiteral("Writers are serialized inside a transaction only"));
+        throw DatabaseError(QStringLiteral("Não há transação aberta para reservar a filial"));
+    // SQLite's write transaction already holds the whole file. SQL Server (which nothing here
+    // can run) keeps to the row locks its statements take.
     if (m_dialect != SqlDialect::Postgres)
-        return; // SQLite's write transaction already holds the whole file
+        return;
     // A transaction-level advisory lock on a 64-bit key made from the scope's name: released by
     // the commit or rollback, waited for at most lock_timeout.
     Statement& lock = sharedStatement(

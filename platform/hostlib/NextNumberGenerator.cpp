@@ -65,7 +65,7 @@ const QString FirstUse = QStringLiteral("CAST(:HELD AS BIGINT) + CAST(:COUNT AS 
 QStringList reserveLines(SqlDialect dialect)
 {
     if (dialect == SqlDialect::MsSql) {
-        QString next = NextFromCounter;
+        const QString& next = NextFromCounter;
         return {
             QStringLiteral("MERGE PIMPROXCODIGO WITH (HOLDLOCK) AS C"),
             QStringLiteral("USING (SELECT :COUNTER_NAME AS COUNTER_NAME, :CDFILIAL AS CDFILIAL,"
