@@ -9,7 +9,7 @@ BUILD_TYPE ?= RelWithDebInfo
 DEMO_DB ?= $(BUILD_DIR)/demo/dividirconta-demo.db
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test sanitize fuzz demo bench bench-screen screenshots format tidy clean
+.PHONY: all deps configure build test sanitize fuzz demo bench bench-server bench-screen screenshots format tidy clean
 
 all: build
 
@@ -59,6 +59,13 @@ demo: build
 
 bench: build
 	@$(BUILD_DIR)/bench/dividirconta-bench
+
+# A private PostgreSQL server for the run (durable, as SQLite is), stopped however it ends.
+bench-server: build
+	@state=$(BUILD_DIR)/postgres-bench; \
+	trap 'scripts/test-postgres.sh stop '"$$state" EXIT; \
+	scripts/test-postgres.sh start "$$state" --watch $$$$ --durable && \
+	DC_TEST_POSTGRES_FILE="$$state/connection" $(BUILD_DIR)/bench/dividirconta-server-bench
 
 bench-screen: build
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/dividirconta-screen-bench

@@ -1,22 +1,48 @@
-# add_dc_test(NAME <name> SOURCES <files...> DEPENDS <targets...> [GUI])
+# add_dc_test(NAME <name> SOURCES <files...> DEPENDS <targets...> [GUI]
+#             [BACKENDS sqlite|postgresql...] [POSTGRES_FILTER <gtest filter>])
 # Builds one GoogleTest executable and registers its cases with CTest.
 # GUI tests get a QApplication in place of the QCoreApplication and run on the offscreen
 # platform, so they need no display.
+# BACKENDS (sqlite when not given) lists the engines the cases run on: with postgresql they are
+# registered once more as "postgresql.<Suite>.<Case>" (only those POSTGRES_FILTER selects, when
+# given), with DC_TEST_BACKEND=postgresql, on the tests' own server (the postgresql fixture of
+# tests/CMakeLists.txt); no GUI test is. Without PostgreSQL on the machine that registration is
+# left out.
 include(GoogleTest)
 
 function(add_dc_test)
-    cmake_parse_arguments(T "GUI" "NAME" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(T "GUI" "NAME;POSTGRES_FILTER" "SOURCES;DEPENDS;BACKENDS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     if(T_GUI)
         set(main dc_gui_test_support)
     else()
         set(main dc_test_support)
     endif()
+    if(NOT T_BACKENDS)
+        set(T_BACKENDS sqlite)
+    endif()
     target_link_libraries(${T_NAME} PRIVATE ${T_DEPENDS} ${main} GTest::gtest GTest::gmock)
     set(env "QT_QPA_PLATFORM=offscreen")
-    gtest_discover_tests(${T_NAME}
-        DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+    if(sqlite IN_LIST T_BACKENDS)
+        gtest_discover_tests(${T_NAME}
+            DISCOVERY_MODE PRE_TEST
+            PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+    endif()
+    if(postgresql IN_LIST T_BACKENDS AND DC_POSTGRES_TESTS)
+        set(filter)
+        if(T_POSTGRES_FILTER)
+            set(filter TEST_FILTER ${T_POSTGRES_FILTER})
+        endif()
+        # One variable per property: a list inside a property does not survive the discovery.
+        gtest_discover_tests(${T_NAME} ${filter}
+            TEST_PREFIX "postgresql."
+            TEST_LIST ${T_NAME}_POSTGRES_TESTS
+            DISCOVERY_MODE PRE_TEST
+            PROPERTIES
+                ENVIRONMENT "DC_TEST_POSTGRES_FILE=${DC_POSTGRES_STATE}/connection"
+                ENVIRONMENT_MODIFICATION "DC_TEST_BACKEND=set:postgresql"
+                FIXTURES_REQUIRED postgresql TIMEOUT 300)
+    endif()
 endfunction()
 
 # Every library, right after add_library: dc_expose_include_root(<target> <its folder>).

@@ -3,6 +3,8 @@
 #include "db/SqlScript.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/Statement.h"
+#include "platform/db/TransactionGuard.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +17,11 @@ static void registerScripts()
 
 namespace dc {
 
+const QStringList SaleTables = {QStringLiteral("COMANDAVEN"),   QStringLiteral("ITCMDESTORIG"),
+                                QStringLiteral("ITCMDVENORIG"), QStringLiteral("ITCOMANDAEST"),
+                                QStringLiteral("ITCOMANDAVEN"), QStringLiteral("PRODUTO"),
+                                QStringLiteral("VENDAREST")};
+
 QString bundledScript(const QString& name)
 {
     registerScripts();
@@ -24,12 +31,53 @@ QString bundledScript(const QString& name)
     return QString::fromUtf8(file.readAll());
 }
 
+QString saleSchemaScriptName(SqlDialect dialect)
+{
+    switch (dialect) {
+    case SqlDialect::MsSql:
+        return QStringLiteral("mssql/schema.sql");
+    case SqlDialect::Postgres:
+        return QStringLiteral("postgresql/schema.sql");
+    case SqlDialect::Sqlite:
+        break;
+    }
+    return QStringLiteral("sqlite/schema.sql");
+}
+
 void createSaleSchema(Connection& connection)
 {
-    const QString script = connection.dialect() == SqlDialect::MsSql
-                               ? bundledScript(QStringLiteral("mssql/schema.sql"))
-                               : bundledScript(QStringLiteral("sqlite/schema.sql"));
-    runSqlScript(connection, script);
+    runSqlScript(connection, bundledScript(saleSchemaScriptName(connection.dialect())));
+}
+
+QStringList existingSaleTables(Connection& connection)
+{
+    const QString names =
+        QLatin1Char('\'') + SaleTables.join(QStringLiteral("', '")) + QLatin1Char('\'');
+    QString sql;
+    switch (connection.dialect()) {
+    case SqlDialect::Sqlite:
+        sql = QStringLiteral("SELECT UPPER(name) FROM sqlite_master"
+                             " WHERE type = 'table' AND UPPER(name) IN (%1)");
+        break;
+    case SqlDialect::Postgres:
+        sql =
+            QStringLiteral("SELECT UPPER(TABLE_NAME) FROM INFORMATION_SCHEMA.TABLES"
+                           " WHERE UPPER(TABLE_NAME) IN (%1) AND TABLE_SCHEMA = current_schema()");
+        break;
+    case SqlDialect::MsSql:
+        sql = QStringLiteral("SELECT UPPER(TABLE_NAME) FROM INFORMATION_SCHEMA.TABLES"
+                             " WHERE UPPER(TABLE_NAME) IN (%1) AND TABLE_SCHEMA = SCHEMA_NAME()");
+        break;
+    }
+    Statement query(QStringLiteral("existingSaleTables"), StatementKind::Query, {sql.arg(names)},
+                    {});
+    query.setConnection(&connection);
+    query.open();
+    QStringList found;
+    for (query.first(); !query.eof(); query.next())
+        found << query.fieldValue(query.columnNames().value(0)).toString();
+    found.sort();
+    return found;
 }
 
 void loadDemoData(Connection& connection)
@@ -54,6 +102,28 @@ void createDemoDatabase(const QString& path, bool force)
     Connection connection;
     connection.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + path);
     connection.open();
+    createSaleSchema(connection);
+    loadDemoData(connection);
+    connection.close();
+}
+
+void fillDemoDatabase(const QString& connectionString, bool force)
+{
+    Connection connection;
+    connection.setConnectionString(connectionString);
+    connection.open();
+    const QStringList existing = existingSaleTables(connection);
+    if (!existing.isEmpty()) {
+        if (!force)
+            throw DatabaseError(QStringLiteral("O banco já tem as tabelas de venda (%1); use "
+                                               "--force para substituí-las.")
+                                    .arg(existing.join(QStringLiteral(", "))));
+        // The counters belong to the rows that go: they go with them.
+        TransactionGuard transaction(connection);
+        for (const QString& table : existing + QStringList{QStringLiteral("PIMPROXCODIGO")})
+            connection.execDirect(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+        transaction.commit();
+    }
     createSaleSchema(connection);
     loadDemoData(connection);
     connection.close();

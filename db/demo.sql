@@ -1,4 +1,5 @@
--- Demo restaurant: branch 0001, store 01. Plain INSERTs that run on SQLite and SQL Server.
+-- Demo restaurant: branch 0001, store 01. Plain INSERTs that run on SQLite, SQL Server and
+-- PostgreSQL.
 
 INSERT INTO PRODUTO (CDPRODUTO, CDARVPROD, NMPRODUTO, IDCOBTXSERV) VALUES ('0000000001', '1001', 'Picanha na chapa', 'S');
 INSERT INTO PRODUTO (CDPRODUTO, CDARVPROD, NMPRODUTO, IDCOBTXSERV) VALUES ('0000000002', '1002', 'Cerveja long neck', 'S');

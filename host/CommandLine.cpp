@@ -234,8 +234,7 @@ QJsonArray statementsAsJson(SqlDialect dialect)
             for (const ParamDef& param : def.params)
                 params.append(QJsonObject{{QStringLiteral("name"), param.name},
                                           {QStringLiteral("type"), paramTypeName(param.type)}});
-            const QStringList lines =
-                dialect == SqlDialect::Sqlite ? embeddedEngineLines(def) : def.lines;
+            const QStringList lines = engineLines(def, dialect);
             const QString text = lines.join(QLatin1Char('\n'));
             array.append(QJsonObject{{QStringLiteral("name"), def.name},
                                      {QStringLiteral("kind"), def.kind == StatementKind::Query
@@ -293,8 +292,14 @@ int runCommand(const Invocation& call, QTextStream& out, QTextStream& err)
     const QString& c = call.command;
     const QStringList& p = call.positional;
     if (c == QLatin1String("demo-db")) {
-        expectPositional(call, 1, QStringLiteral("PATH [--force]"));
-        createDemoDatabase(p[0], call.flags.contains(QStringLiteral("force")));
+        const bool force = call.flags.contains(QStringLiteral("force"));
+        if (call.options.contains(QStringLiteral("connection"))) {
+            expectPositional(call, 0, QStringLiteral("--connection TEXTO [--force]"));
+            fillDemoDatabase(call.option(QStringLiteral("connection")), force);
+            return printAnswer(out, err, true, false);
+        }
+        expectPositional(call, 1, QStringLiteral("PATH [--force] | --connection TEXTO [--force]"));
+        createDemoDatabase(p[0], force);
         // The demo's parameters go where the package looks for them when this program (or
         // the demo host beside it) calls it. The database is made either way.
         QString problem;
@@ -303,14 +308,16 @@ int runCommand(const Invocation& call, QTextStream& out, QTextStream& err)
         return printAnswer(out, err, p[0], false);
     }
     if (c == QLatin1String("statements")) {
-        expectPositional(call, 0, QStringLiteral("[--dialect mssql|sqlite]"));
+        expectPositional(call, 0, QStringLiteral("[--dialect mssql|sqlite|postgresql]"));
+        static const QMap<QString, SqlDialect> dialects = {
+            {QStringLiteral("mssql"), SqlDialect::MsSql},
+            {QStringLiteral("sqlite"), SqlDialect::Sqlite},
+            {QStringLiteral("postgresql"), SqlDialect::Postgres}};
         const QString dialect =
             call.options.value(QStringLiteral("dialect"), QStringLiteral("mssql"));
-        if (dialect != QLatin1String("mssql") && dialect != QLatin1String("sqlite"))
+        if (!dialects.contains(dialect))
             throw UsageError(QStringLiteral("dialeto desconhecido: %1").arg(dialect));
-        out << jsonText(statementsAsJson(dialect == QLatin1String("mssql") ? SqlDialect::MsSql
-                                                                           : SqlDialect::Sqlite))
-            << '\n';
+        out << jsonText(statementsAsJson(dialects.value(dialect))) << '\n';
         return ExitAnswer;
     }
     if (c == QLatin1String("demo")) {
@@ -432,12 +439,13 @@ QString commandLineUsage()
         "uso: dividirconta COMANDO [opções]\n"
         "  demo-db PATH [--force]\n"
         "       grava também o PARAMETROSPIM.CDS da demonstração ao lado do programa\n"
+        "  demo-db --connection TEXTO [--force]\n"
         "  demo --db PATH [CDFILIAL NRVENDAREST NRCOMANDA]\n"
         "  items --db PATH CDFILIAL NRVENDAREST NRCOMANDA\n"
         "  positions --db PATH CDFILIAL COMANDAS\n"
         "  comanda --db PATH CDFILIAL CDLOJA DSCOMANDA\n"
         "  is-origin --db PATH CDFILIAL NRCOMANDA\n"
-        "  statements [--dialect mssql|sqlite]\n"
+        "  statements [--dialect mssql|sqlite|postgresql]\n"
         "  split-positions --db PATH --items ITEMS.json --positions POSITIONS.json\n"
         "  split-positions --db PATH CDFILIAL NRVENDAREST NRCOMANDA --mark 000001,000002 "
         "--to 01,02\n"

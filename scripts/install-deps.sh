@@ -17,14 +17,25 @@ packages=(
     clang libclang-rt-14-dev llvm
 )
 
+# The PostgreSQL server, for the tests that also run on it: they start a private throw-away
+# server of their own (scripts/test-postgres.sh), never the system's. Without it those tests are
+# skipped with one line saying so, so a failed install of it does not stop the rest.
+optional=(postgresql)
+
+installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
 missing=()
 for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
+    installed "$p" || missing+=("$p")
+done
+missing_optional=()
+for p in "${optional[@]}"; do
+    installed "$p" || missing_optional+=("$p")
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+if [ ${#missing[@]} -eq 0 ] && [ ${#missing_optional[@]} -eq 0 ]; then
     exit 0
 fi
 
@@ -33,6 +44,14 @@ if [ "$(id -u)" -ne 0 ]; then
 else
     sudo=
 fi
-echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ ${#missing_optional[@]} -gt 0 ]; then
+    echo "Installing: ${missing_optional[*]}"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+        "${missing_optional[@]}" ||
+        echo "PostgreSQL could not be installed; the tests on it will be skipped."
+fi

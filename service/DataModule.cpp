@@ -89,15 +89,12 @@ void TrdmDividirConta::adcDividirContaAfterConnect()
     assNrPosMesa.applyTo(adqNrPosMesa, adcDividirConta);
     assValComanda.applyTo(adqValComanda, adcDividirConta);
     assInsItComandaEst.applyTo(acmInsItComandaEst, adcDividirConta, true);
-    // The embedded engine runs its own texts of a few statements; any other server the
+    // The embedded engine and PostgreSQL run their own texts of a few statements; SQL Server the
     // catalogue's, also after a reconnect to another server.
-    const bool embedded = adcDividirConta.dialect() == SqlDialect::Sqlite;
-    const QMap<QString, QStringList>& texts = embeddedEngineTexts();
+    const SqlDialect dialect = adcDividirConta.dialect();
     for (Statement* statement : std::as_const(m_statements)) {
-        if (texts.contains(statement->name())) {
-            statement->setLines(embedded ? texts.value(statement->name())
-                                         : findStatementDef(statement->name()).lines);
-        }
+        if (hasEngineTexts(statement->name()))
+            statement->setLines(engineLines(findStatementDef(statement->name()), dialect));
     }
 }
 

@@ -194,6 +194,15 @@ QList<ItemAmounts> checkedAmountsOfMarkedItems(TrdmDividirConta& module)
 {
     QList<ItemAmounts> amounts;
     MemoryTable& items = module.cdsItProdVend;
+    // Before anything is read, the branch's other splits and undos wait for this one (sorted:
+    // every terminal takes the locks in one order).
+    QStringList branches;
+    for (items.first(); !items.eof(); items.next())
+        branches << currentSplitItem(module).CDFILIAL;
+    branches.sort();
+    branches.removeDuplicates();
+    for (const QString& branch : std::as_const(branches))
+        module.adcDividirConta.serializeWriters(branch);
     for (items.first(); !items.eof(); items.next())
         amounts << storedAmounts(module, currentSplitItem(module), requestedAmounts(module));
     return amounts;

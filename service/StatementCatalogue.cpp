@@ -664,6 +664,35 @@ QStringList embeddedEngineLines(const StatementDef& def)
     return embeddedEngineTexts().value(def.name, def.lines);
 }
 
+const QMap<QString, QStringList>& postgresTexts()
+{
+    // The split decides from these amounts: locked, another program's writer waits for the
+    // split instead of changing them under it.
+    static const QMap<QString, QStringList> texts{
+        {QStringLiteral("adqStoredItem"), findStatementDef(QStringLiteral("adqStoredItem")).lines +
+                                              QStringList{QStringLiteral("   FOR UPDATE")}},
+    };
+    return texts;
+}
+
+QStringList engineLines(const StatementDef& def, SqlDialect dialect)
+{
+    switch (dialect) {
+    case SqlDialect::Sqlite:
+        return embeddedEngineLines(def);
+    case SqlDialect::Postgres:
+        return postgresTexts().value(def.name, def.lines);
+    case SqlDialect::MsSql:
+        break;
+    }
+    return def.lines;
+}
+
+bool hasEngineTexts(const QString& name)
+{
+    return embeddedEngineTexts().contains(name) || postgresTexts().contains(name);
+}
+
 const StatementDef& findStatementDef(const QString& name)
 {
     for (const auto* list : {&lookupStatements(), &catalogueStatements(), &safeguardStatements()}) {

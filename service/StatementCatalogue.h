@@ -38,6 +38,14 @@ const QMap<QString, QStringList>& embeddedEngineTexts();
 // The lines a statement runs with on the embedded engine (before the dialect rewrite).
 QStringList embeddedEngineLines(const StatementDef& def);
 
+// Texts that replace a statement's text on PostgreSQL: adqStoredItem reads the items FOR UPDATE.
+const QMap<QString, QStringList>& postgresTexts();
+
+// The lines a statement runs with on an engine, before the dialect rewrite; and whether some
+// engine has texts of its own for it.
+QStringList engineLines(const StatementDef& def, SqlDialect dialect);
+bool hasEngineTexts(const QString& name);
+
 // The definition with that name from any of the lists above; throws std::out_of_range.
 const StatementDef& findStatementDef(const QString& name);
 

@@ -82,6 +82,7 @@ QVariant undoWholeComanda(ShareOrigin origin, const QString& CDFILIAL, const QSt
         // may refuse the undo.
         sharesStillAddUp();
         TransactionGuard transaction(module.adcDividirConta);
+        module.adcDividirConta.serializeWriters(CDFILIAL);
         if (!sharesStillAddUp())
             return false;
         deleteShares(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA, AllItems);
@@ -102,6 +103,7 @@ QVariant undoOneItem(TrdmDividirConta& module, ShareOrigin origin, const QString
 {
     TransactionGuard transaction(module.adcDividirConta);
     try {
+        module.adcDividirConta.serializeWriters(CDFILIAL);
         deleteShares(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA, NRPRODCOMVEN);
         module.restoreSavedRows(CDFILIAL, NRVENDAREST, NRCOMANDA, NRPRODCOMVEN);
         transaction.commit();

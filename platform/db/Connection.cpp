@@ -3,15 +3,18 @@
 #include "ConnectionString.h"
 #include "DatabaseError.h"
 #include "DriverError.h"
+#include "PostgresFunctions.h"
 #include "Statement.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimeZone>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace dc {
@@ -21,6 +24,7 @@ namespace {
 std::atomic<quint64> connectionCounter{0};
 
 constexpr int DefaultBusyTimeoutMs = 5000;
+constexpr int DefaultConnectTimeoutSeconds = 10;
 
 enum class Engine
 {
@@ -59,6 +63,78 @@ QString firstValue(const ConnectionString& settings, std::initializer_list<const
 QString passwordOf(const ConnectionString& settings)
 {
     return firstValue(settings, {"Password", "PWD"});
+}
+
+struct PostgresServer
+{
+    QString host; // a name, an address, or the folder of a local socket
+    int port = -1;
+};
+
+// "host", "host:5432", "[::1]:5432", "/var/run/postgresql" or "host,5432"; a Port setting
+// wins over a port in the Data Source.
+PostgresServer postgresServer(const ConnectionString& settings)
+{
+    PostgresServer server;
+    QString text = firstValue(settings, {"Data Source", "Host", "Server"}).trimmed();
+    static const QRegularExpression withPort(QStringLiteral("^(.*)[:,](\\d+)$"));
+    const QRegularExpressionMatch match = withPort.match(text);
+    // A bare IPv6 address ("::1") holds colons but names no port.
+    if (match.hasMatch() &&
+        (text.startsWith(QLatin1Char('[')) || text.count(QLatin1Char(':')) <= 1)) {
+        text = match.captured(1).trimmed();
+        server.port = match.captured(2).toInt();
+    }
+    if (text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']')))
+        text = text.mid(1, text.size() - 2);
+    server.host = text;
+    if (settings.contains(QStringLiteral("Port"))) {
+        bool ok = false;
+        server.port = settings.value(QStringLiteral("Port")).trimmed().toInt(&ok);
+        if (!ok || server.port <= 0)
+            server.port = 0;
+    }
+    if (server.port == 0 || server.port > 65535)
+        throw DatabaseError(QStringLiteral("A porta do servidor deve ser um número de 1 a 65535"));
+    return server;
+}
+
+int millisecondsSetting(const ConnectionString& settings, const char* key, int fallback)
+{
+    const QString name = QString::fromLatin1(key);
+    if (!settings.contains(name))
+        return fallback;
+    bool ok = false;
+    const int value = settings.value(name).trimmed().toInt(&ok);
+    if (!ok || value < 0)
+        throw DatabaseError(QStringLiteral("%1 deve ser um número de milissegundos").arg(name));
+    return value;
+}
+
+// Session settings sent with the login, so they hold from the first statement: a lock wait ends
+// after the busy time-out (as SQLite's busy handler does); dates travel in the terminal's own
+// time zone, since the sale's date-time columns hold the restaurant's local time; notices
+// ("already exists, skipping") stay on the server.
+QString postgresSessionOptions(const ConnectionString& settings)
+{
+    const int lockTimeout = millisecondsSetting(settings, "Busy Timeout", DefaultBusyTimeoutMs);
+    // lock_timeout=0 would wait for ever; a time-out of 0 means not to wait, as on SQLite.
+    QString options = QStringLiteral("-c lock_timeout=%1 -c client_min_messages=warning")
+                          .arg(std::max(lockTimeout, 1));
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    static const QRegularExpression plainZone(QStringLiteral("^[A-Za-z0-9_+/-]+$"));
+    if (plainZone.match(QString::fromLatin1(zone)).hasMatch())
+        options += QStringLiteral(" -c TimeZone=") + QString::fromLatin1(zone);
+    int connectTimeout = DefaultConnectTimeoutSeconds;
+    if (settings.contains(QStringLiteral("Connect Timeout"))) {
+        bool ok = false;
+        connectTimeout = settings.value(QStringLiteral("Connect Timeout")).trimmed().toInt(&ok);
+        if (!ok || connectTimeout < 0)
+            throw DatabaseError(QStringLiteral("Connect Timeout deve ser um número de segundos"));
+    }
+    return QStringLiteral("options='%1';connect_timeout=%2;application_name=dividirconta")
+        .arg(options)
+        .arg(connectTimeout);
 }
 
 // ODBC attribute values holding separators must be braced, with '}' doubled.
@@ -289,25 +365,27 @@ void Connection::openOdbc(const ConnectionString& settings)
 
 void Connection::openPostgres(const ConnectionString& settings)
 {
-    const QString host = firstValue(settings, {"Host", "Data Source", "Server"}).trimmed();
-    const QString database = firstValue(settings, {"Database", "Initial Catalog"}).trimmed();
+    const PostgresServer server = postgresServer(settings);
+    const QString database = firstValue(settings, {"Initial Catalog", "Database"}).trimmed();
     const QString user = firstValue(settings, {"User ID", "UID", "User", "Username"});
     const QString password = passwordOf(settings);
-    int port = -1;
-    if (settings.contains(QStringLiteral("Port"))) {
-        bool ok = false;
-        port = settings.value(QStringLiteral("Port")).trimmed().toInt(&ok);
-        if (!ok || port <= 0)
-            throw DatabaseError(QStringLiteral("Port must be a positive number"));
-    }
+    const QString options = postgresSessionOptions(settings);
     openDatabase(QStringLiteral("QPSQL"), settings, [&](QSqlDatabase& db) {
-        db.setHostName(host);
+        db.setHostName(server.host);
         db.setDatabaseName(database);
         db.setUserName(user);
         db.setPassword(password);
-        if (port > 0)
-            db.setPort(port);
+        if (server.port > 0)
+            db.setPort(server.port);
+        db.setConnectOptions(options);
     });
+    m_dialect = SqlDialect::Postgres; // the functions are checked with the dialect's own calls
+    try {
+        ensurePostgresFunctions(*this);
+    } catch (const DatabaseError& error) {
+        close();
+        fail(error.text());
+    }
 }
 
 void Connection::close()
@@ -358,6 +436,14 @@ void Connection::beginTransaction()
         // first write if another writer went ahead in between.
         execDirect(QStringLiteral("BEGIN IMMEDIATE"));
     } else {
+        // The server's default level, READ COMMITTED, on purpose. Terminals of one branch take
+        // turns (serializeWriters, the first thing a split or undo does), and each statement
+        // then sees what the terminal before it committed. Under REPEATABLE READ or
+        // SERIALIZABLE the snapshot would be taken before the wait, so every wait would end in
+        // a serialization failure instead of a fresh read. Rows another program may change
+        // while the split decides are read FOR UPDATE (its items), and the numbering counter is
+        // moved in one locking statement. A wait longer than the busy time-out (lock_timeout)
+        // fails the statement, and the operation rolls back.
         QSqlDatabase db = database();
         if (!db.transaction())
             fail(driverErrorText(db.lastError()));
@@ -454,6 +540,26 @@ void Connection::requireOpen(const char* action) const
 void Connection::fail(const QString& text) const
 {
     throw DatabaseError(maskPasswords(text, {m_openedPassword}));
+}
+
+void Connection::serializeWriters(const QString& scope)
+{
+    requireOpen("lock for writing");
+    if (!m_inTransaction)
+        throw DatabaseError(QStringLiteral("Não há transação aberta para reservar a filial"));
+    // SQLite's write transaction already holds the whole file. SQL Server (which nothing here
+    // can run) keeps to the row locks its statements take.
+    if (m_dialect != SqlDialect::Postgres)
+        return;
+    // A transaction-level advisory lock on a 64-bit key made from the scope's name: released by
+    // the commit or rollback, waited for at most lock_timeout.
+    Statement& lock = sharedStatement(
+        QStringLiteral("writers.lock"), StatementKind::Query,
+        {QStringLiteral("SELECT pg_advisory_xact_lock(('x' || SUBSTR(MD5(:SCOPE), 1, 16))"
+                        "::BIT(64)::BIGINT)")},
+        {{QStringLiteral("SCOPE"), ParamType::Text}});
+    lock.setParam(QStringLiteral("SCOPE"), QStringLiteral("dividirconta:") + scope);
+    lock.execute();
 }
 
 } // namespace dc

@@ -40,7 +40,8 @@ public:
     // Opens the connection; does nothing when already open. Provider "SQLite" opens the
     // embedded database file named by Data Source, in WAL mode with synchronous=FULL and
     // the dialect functions registered; "SQLOLEDB.1"/"SQLOLEDB"/"MSOLEDBSQL" open SQL
-    // Server through ODBC.
+    // Server through ODBC; "PostgreSQL" opens Data Source=host[:port] (or a socket folder),
+    // Initial Catalog=database, creating the dialect's functions when the database lacks them.
     void open();
     void close();
     bool isOpen() const;
@@ -60,6 +61,12 @@ public:
     void beginTransaction();
     void commit();
     void rollback();
+
+    // Inside a transaction: makes the module's other writers of the same scope (a branch) wait
+    // until this transaction ends, so each sees the rows the one before it committed. On
+    // PostgreSQL a transaction-level advisory lock, waited for at most the busy time-out; SQLite
+    // needs none, its write transaction already holds the whole file.
+    void serializeWriters(const QString& scope);
 
     // Runs one parameterless statement text as it stands (schema scripts, pragmas).
     void execDirect(const QString& sql);

@@ -43,11 +43,11 @@ qsizetype wordEnd(const QString& s, qsizetype i)
     return i;
 }
 
-QString rewriteSqlite(const QString& s);
+QString rewriteCalls(const QString& s, SqlDialect dialect);
 
 // Matches "(VARCHAR[(n)], x)" after CONVERT at `i`. On success returns the replacement and
 // sets `end` past the closing parenthesis.
-QString rewriteConvert(const QString& s, qsizetype i, qsizetype& end)
+QString rewriteConvert(const QString& s, qsizetype i, qsizetype& end, SqlDialect dialect)
 {
     i = skipSpace(s, i);
     if (i >= s.size() || s[i] != QLatin1Char('('))
@@ -94,10 +94,14 @@ QString rewriteConvert(const QString& s, qsizetype i, qsizetype& end)
     if (arg.isEmpty())
         return QString();
     end = i + 1;
-    return QStringLiteral("SUBSTR(CAST(%1 AS TEXT), 1, %2)").arg(rewriteSqlite(arg), length);
+    return QStringLiteral("SUBSTR(CAST(%1 AS TEXT), 1, %2)")
+        .arg(rewriteCalls(arg, dialect), length);
 }
 
-QString rewriteSqlite(const QString& s)
+// SQLite: ISNULL( -> IFNULL( and the CONVERT above. PostgreSQL: only CONVERT, whose first
+// argument is a type and so cannot be a function; ISNULL is one of the functions the
+// connection makes sure the database has.
+QString rewriteCalls(const QString& s, SqlDialect dialect)
 {
     QString out;
     out.reserve(s.size() + 16);
@@ -118,7 +122,8 @@ QString rewriteSqlite(const QString& s)
         const qsizetype after = skipSpace(s, end);
         const bool call = after < s.size() && s[after] == QLatin1Char('(');
         const bool qualified = i > 0 && s[i - 1] == QLatin1Char('.'); // T.ISNULL is a column
-        if (call && !qualified && word.compare(QLatin1String("ISNULL"), Qt::CaseInsensitive) == 0) {
+        if (call && !qualified && dialect == SqlDialect::Sqlite &&
+            word.compare(QLatin1String("ISNULL"), Qt::CaseInsensitive) == 0) {
             // Keep the writer's letter case: isnull -> ifnull, ISNULL -> IFNULL.
             out += word[0];
             out += word[1].isUpper() ? QLatin1Char('F') : QLatin1Char('f');
@@ -129,7 +134,7 @@ QString rewriteSqlite(const QString& s)
         if (call && !qualified &&
             word.compare(QLatin1String("CONVERT"), Qt::CaseInsensitive) == 0) {
             qsizetype convertEnd = 0;
-            const QString replacement = rewriteConvert(s, end, convertEnd);
+            const QString replacement = rewriteConvert(s, end, convertEnd, dialect);
             if (!replacement.isEmpty()) {
                 out += replacement;
                 i = convertEnd;
@@ -217,11 +222,29 @@ QString rewriteForDialect(const QString& mssqlText, SqlDialect dialect)
     case SqlDialect::MsSql:
         return mssqlText;
     case SqlDialect::Sqlite:
-        return rewriteSqlite(mssqlText);
     case SqlDialect::Postgres:
-        break;
+        return rewriteCalls(mssqlText, dialect);
     }
     throw DatabaseError(QStringLiteral("Dialeto %1 ainda não suportado").arg(dialectName(dialect)));
+}
+
+QStringList columnNamesAsWritten(const QStringList& columns, const QString& text)
+{
+    QStringList names;
+    names.reserve(columns.size());
+    for (const QString& column : columns) {
+        QString spelled;
+        for (qsizetype at = text.indexOf(column, 0, Qt::CaseInsensitive);
+             at >= 0 && spelled.isEmpty(); at = text.indexOf(column, at + 1, Qt::CaseInsensitive)) {
+            const qsizetype end = at + column.size();
+            if ((at > 0 && isWordChar(text[at - 1])) ||
+                (end < text.size() && isWordChar(text[end])))
+                continue;
+            spelled = text.mid(at, column.size());
+        }
+        names << (spelled.isEmpty() ? column.toUpper() : spelled);
+    }
+    return names;
 }
 
 void registerSqliteFunctions(sqlite3* handle)

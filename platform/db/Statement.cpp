@@ -325,6 +325,8 @@ void Statement::open()
     columns.reserve(record.count());
     for (int c = 0; c < record.count(); ++c)
         columns << record.fieldName(c);
+    if (m_connection->dialect() == SqlDialect::Postgres)
+        columns = columnNamesAsWritten(columns, m_positionalText);
     QList<QVariantList> rows;
     while (m_query->next()) {
         QVariantList row;

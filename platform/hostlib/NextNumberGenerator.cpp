@@ -26,34 +26,86 @@ const QStringList CounterColumns = {
     QStringLiteral(")"),
 };
 
-// SQL Server has no CREATE TABLE IF NOT EXISTS; the other engines have it.
+// SQL Server has no CREATE TABLE IF NOT EXISTS; the other engines have it. On PostgreSQL two
+// terminals creating the table at the same moment would collide in the catalogue, so the first
+// takes a lock and the second then finds the table; that text runs as a plain script, since
+// PostgreSQL prepares no DDL.
 QStringList createCounterTableLines(SqlDialect dialect)
 {
     QStringList lines;
-    if (dialect == SqlDialect::MsSql) {
+    switch (dialect) {
+    case SqlDialect::MsSql:
         lines << QStringLiteral("IF OBJECT_ID('PIMPROXCODIGO', 'U') IS NULL")
-              << QStringLiteral("CREATE TABLE PIMPROXCODIGO (");
-    } else {
-        lines << QStringLiteral("CREATE TABLE IF NOT EXISTS PIMPROXCODIGO (");
+              << QStringLiteral("CREATE TABLE PIMPROXCODIGO (") << CounterColumns;
+        break;
+    case SqlDialect::Sqlite:
+        lines << QStringLiteral("CREATE TABLE IF NOT EXISTS PIMPROXCODIGO (") << CounterColumns;
+        break;
+    case SqlDialect::Postgres:
+        lines << QStringLiteral("DO $$") << QStringLiteral("BEGIN")
+              << QStringLiteral("    IF to_regclass('pimproxcodigo') IS NULL THEN")
+              << QStringLiteral("        PERFORM pg_advisory_xact_lock(4631107713);")
+              << QStringLiteral("        CREATE TABLE IF NOT EXISTS PIMPROXCODIGO (")
+              << CounterColumns.join(QLatin1Char('\n')) + QLatin1Char(';')
+              << QStringLiteral("    END IF;") << QStringLiteral("END") << QStringLiteral("$$");
+        break;
     }
-    return lines + CounterColumns;
+    return lines;
 }
 
-const QString CounterRow = QStringLiteral(" WHERE COUNTER_NAME = :COUNTER_NAME"
-                                          " AND CDFILIAL = :CDFILIAL"
-                                          " AND COUNTER_KEY = :COUNTER_KEY");
+// One statement reserves the numbers and answers the last one reserved, so no terminal can read
+// the counter between another's read and write: the counter row is created or moved past both
+// the last number handed out and the highest number in use, and stays locked until the
+// transaction ends. No row comes back when the numbers would pass :LARGEST.
+const QString NextFromCounter =
+    QStringLiteral("CASE WHEN C.LAST_NUMBER > CAST(:HELD AS BIGINT) THEN C.LAST_NUMBER"
+                   " ELSE CAST(:HELD AS BIGINT) END + CAST(:COUNT AS BIGINT)");
+const QString FirstUse = QStringLiteral("CAST(:HELD AS BIGINT) + CAST(:COUNT AS BIGINT)");
 
-const QList<ParamDef> CounterParams = {
+QStringList reserveLines(SqlDialect dialect)
+{
+    if (dialect == SqlDialect::MsSql) {
+        const QString& next = NextFromCounter;
+        return {
+            QStringLiteral("MERGE PIMPROXCODIGO WITH (HOLDLOCK) AS C"),
+            QStringLiteral("USING (SELECT :COUNTER_NAME AS COUNTER_NAME, :CDFILIAL AS CDFILIAL,"
+                           " :COUNTER_KEY AS COUNTER_KEY) AS R"),
+            QStringLiteral("   ON C.COUNTER_NAME = R.COUNTER_NAME AND C.CDFILIAL = R.CDFILIAL"
+                           " AND C.COUNTER_KEY = R.COUNTER_KEY"),
+            QStringLiteral("WHEN MATCHED AND ") + next +
+                QStringLiteral(" <= CAST(:LARGEST AS BIGINT) THEN"),
+            QStringLiteral("  UPDATE SET LAST_NUMBER = ") + next,
+            QStringLiteral("WHEN NOT MATCHED AND ") + FirstUse +
+                QStringLiteral(" <= CAST(:LARGEST AS BIGINT) THEN"),
+            QStringLiteral("  INSERT (COUNTER_NAME, CDFILIAL, COUNTER_KEY, LAST_NUMBER)"),
+            QStringLiteral("  VALUES (R.COUNTER_NAME, R.CDFILIAL, R.COUNTER_KEY, ") + FirstUse +
+                QLatin1Char(')'),
+            QStringLiteral("OUTPUT inserted.LAST_NUMBER;"),
+        };
+    }
+    // SQLite and PostgreSQL: an upsert. The existing row is named by its table there.
+    QString next = NextFromCounter;
+    next.replace(QLatin1String("C.LAST_NUMBER"), QLatin1String("PIMPROXCODIGO.LAST_NUMBER"));
+    return {
+        QStringLiteral(
+            "INSERT INTO PIMPROXCODIGO (COUNTER_NAME, CDFILIAL, COUNTER_KEY, LAST_NUMBER)"),
+        QStringLiteral("SELECT :COUNTER_NAME, :CDFILIAL, :COUNTER_KEY, ") + FirstUse,
+        QStringLiteral(" WHERE ") + FirstUse + QStringLiteral(" <= CAST(:LARGEST AS BIGINT)"),
+        QStringLiteral("ON CONFLICT (COUNTER_NAME, CDFILIAL, COUNTER_KEY) DO UPDATE"),
+        QStringLiteral("   SET LAST_NUMBER = ") + next,
+        QStringLiteral(" WHERE ") + next + QStringLiteral(" <= CAST(:LARGEST AS BIGINT)"),
+        QStringLiteral("RETURNING LAST_NUMBER"),
+    };
+}
+
+const QList<ParamDef> ReserveParams = {
     {QStringLiteral("COUNTER_NAME"), ParamType::Text},
     {QStringLiteral("CDFILIAL"), ParamType::Text},
     {QStringLiteral("COUNTER_KEY"), ParamType::Text},
+    {QStringLiteral("HELD"), ParamType::Float},
+    {QStringLiteral("COUNT"), ParamType::Float},
+    {QStringLiteral("LARGEST"), ParamType::Float},
 };
-
-QList<ParamDef> withLastNumber(QList<ParamDef> params)
-{
-    params.append({QStringLiteral("LAST_NUMBER"), ParamType::Float});
-    return params;
-}
 
 // The number a stored item number stands for; -1 for a text that is not all digits or is
 // beyond any number this generator hands out (it cannot collide with one).
@@ -75,24 +127,9 @@ TdtmPimProxCodigo::TdtmPimProxCodigo(Connection& connection)
     : m_connection(connection), m_createCounterTable(connection.sharedStatement(
                                     QStringLiteral("PIMPROXCODIGO.create"), StatementKind::Command,
                                     createCounterTableLines(connection.dialect()), {})),
-      m_lockCounter(connection.sharedStatement(
-          QStringLiteral("PIMPROXCODIGO.lock"), StatementKind::Command,
-          {QStringLiteral("UPDATE PIMPROXCODIGO SET LAST_NUMBER = LAST_NUMBER") + CounterRow},
-          CounterParams)),
-      m_readCounter(connection.sharedStatement(
-          QStringLiteral("PIMPROXCODIGO.read"), StatementKind::Query,
-          {QStringLiteral("SELECT LAST_NUMBER FROM PIMPROXCODIGO") + CounterRow}, CounterParams)),
-      m_insertCounter(connection.sharedStatement(
-          QStringLiteral("PIMPROXCODIGO.insert"), StatementKind::Command,
-          {QStringLiteral("INSERT INTO PIMPROXCODIGO"
-                          " (COUNTER_NAME, CDFILIAL, COUNTER_KEY, LAST_NUMBER)"
-                          " VALUES (:COUNTER_NAME, :CDFILIAL, :COUNTER_KEY,"
-                          " :LAST_NUMBER)")},
-          withLastNumber(CounterParams))),
-      m_updateCounter(connection.sharedStatement(
-          QStringLiteral("PIMPROXCODIGO.update"), StatementKind::Command,
-          {QStringLiteral("UPDATE PIMPROXCODIGO SET LAST_NUMBER = :LAST_NUMBER") + CounterRow},
-          withLastNumber(CounterParams))),
+      m_reserve(connection.sharedStatement(QStringLiteral("PIMPROXCODIGO.reserve"),
+                                           StatementKind::Query, reserveLines(connection.dialect()),
+                                           ReserveParams)),
       m_readHeldItemNumbers(connection.sharedStatement(
           QStringLiteral("PIMPROXCODIGO.heldItemNumbers"), StatementKind::Query,
           {QStringLiteral("SELECT NRPRODCOMVEN FROM ITCOMANDAVEN"),
@@ -120,33 +157,28 @@ QString TdtmPimProxCodigo::PrxItemComanda(const QString& CDFILIAL, const QString
     }
     TransactionGuard transaction(m_connection);
     createCounterTable();
-    bool exists = false;
-    const qint64 last = lastNumber(ItemCounter, CDFILIAL, NRCOMANDA, exists);
-    const qint64 first = std::max(last, highestHeldItemNumber(CDFILIAL, NRCOMANDA)) + 1;
-    const qint64 reservedUpTo = first + count - 1;
-    if (reservedUpTo > LargestItemNumber) {
+    const qint64 reservedUpTo =
+        reserve(ItemCounter, CDFILIAL, NRCOMANDA, highestHeldItemNumber(CDFILIAL, NRCOMANDA), count,
+                LargestItemNumber);
+    if (reservedUpTo < 0) {
         throw DatabaseError(
             QStringLiteral("Numeração de itens esgotada para a comanda %1 da filial %2.")
                 .arg(NRCOMANDA, CDFILIAL));
     }
-    storeLastNumber(ItemCounter, CDFILIAL, NRCOMANDA, reservedUpTo, exists);
     transaction.commit();
-    return Ajusta(QString::number(first), 6);
+    return Ajusta(QString::number(reservedUpTo - count + 1), 6);
 }
 
 QString TdtmPimProxCodigo::PrxItComandaVen(const QString& CDFILIAL)
 {
     TransactionGuard transaction(m_connection);
     createCounterTable();
-    bool exists = false;
-    const qint64 next = std::max(lastNumber(SequenceCounter, CDFILIAL, SequenceKey, exists),
-                                 highestHeldSequenceNumber(CDFILIAL)) +
-                        1;
-    if (next > LargestSequenceNumber) {
+    const qint64 next = reserve(SequenceCounter, CDFILIAL, SequenceKey,
+                                highestHeldSequenceNumber(CDFILIAL), 1, LargestSequenceNumber);
+    if (next < 0) {
         throw DatabaseError(
             QStringLiteral("Numeração sequencial esgotada para a filial %1.").arg(CDFILIAL));
     }
-    storeLastNumber(SequenceCounter, CDFILIAL, SequenceKey, next, exists);
     transaction.commit();
     return Ajusta(QString::number(next), 10);
 }
@@ -155,40 +187,37 @@ void TdtmPimProxCodigo::createCounterTable()
 {
     // Runs on every reservation: a table created inside a transaction that was later rolled
     // back is gone again, so "created once" cannot be remembered safely.
-    const QStringList lines = createCounterTableLines(m_connection.dialect());
+    const SqlDialect dialect = m_connection.dialect();
+    const QStringList lines = createCounterTableLines(dialect);
+    if (dialect == SqlDialect::Postgres) {
+        m_connection.execDirect(lines.join(QLatin1Char('\n')));
+        return;
+    }
     if (m_createCounterTable.lines() != lines)
         m_createCounterTable.setLines(lines);
     m_createCounterTable.execute();
 }
 
-qint64 TdtmPimProxCodigo::lastNumber(const QString& counterName, const QString& CDFILIAL,
-                                     const QString& key, bool& exists)
+qint64 TdtmPimProxCodigo::reserve(const QString& counterName, const QString& CDFILIAL,
+                                  const QString& key, qint64 held, qint64 count, qint64 largest)
 {
-    // Writing the row first takes its lock on servers that lock rows, so a second reader waits
-    // here instead of reading the same number; SQLite already holds the write lock.
-    for (Statement* statement : {&m_lockCounter, &m_readCounter}) {
-        statement->setParam(QStringLiteral("COUNTER_NAME"), counterName);
-        statement->setParam(QStringLiteral("CDFILIAL"), CDFILIAL);
-        statement->setParam(QStringLiteral("COUNTER_KEY"), key);
-    }
-    m_lockCounter.execute();
-    m_readCounter.open();
-    exists = !m_readCounter.eof();
+    // The connection may have reopened on another engine since the statement was made.
+    const QStringList lines = reserveLines(m_connection.dialect());
+    if (m_reserve.lines() != lines)
+        m_reserve.setLines(lines);
+    m_reserve.setParam(QStringLiteral("COUNTER_NAME"), counterName);
+    m_reserve.setParam(QStringLiteral("CDFILIAL"), CDFILIAL);
+    m_reserve.setParam(QStringLiteral("COUNTER_KEY"), key);
+    m_reserve.setParam(QStringLiteral("HELD"), static_cast<double>(held));
+    m_reserve.setParam(QStringLiteral("COUNT"), static_cast<double>(count));
+    m_reserve.setParam(QStringLiteral("LARGEST"), static_cast<double>(largest));
+    m_reserve.open();
     const qint64 last =
-        exists ? static_cast<qint64>(m_readCounter.fieldAsFloat(QStringLiteral("LAST_NUMBER"))) : 0;
-    m_readCounter.close();
+        m_reserve.eof()
+            ? -1
+            : static_cast<qint64>(m_reserve.fieldAsFloat(QStringLiteral("LAST_NUMBER")));
+    m_reserve.close();
     return last;
-}
-
-void TdtmPimProxCodigo::storeLastNumber(const QString& counterName, const QString& CDFILIAL,
-                                        const QString& key, qint64 number, bool exists)
-{
-    Statement& statement = exists ? m_updateCounter : m_insertCounter;
-    statement.setParam(QStringLiteral("COUNTER_NAME"), counterName);
-    statement.setParam(QStringLiteral("CDFILIAL"), CDFILIAL);
-    statement.setParam(QStringLiteral("COUNTER_KEY"), key);
-    statement.setParam(QStringLiteral("LAST_NUMBER"), static_cast<double>(number));
-    statement.execute();
 }
 
 qint64 TdtmPimProxCodigo::highestHeldItemNumber(const QString& CDFILIAL, const QString& NRCOMANDA)

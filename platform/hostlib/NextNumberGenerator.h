@@ -14,8 +14,9 @@ class Connection;
 // (so a rollback also takes the reservation back, together with the rows that used it), else in
 // a transaction of its own that it commits. The last number handed out is kept in the table
 // PIMPROXCODIGO, created at first use, so a number is never handed out twice, even after the row
-// that used it was deleted; the reservation is written in the same transaction, and writers are
-// serialized (BEGIN IMMEDIATE on SQLite, a row lock taken first on servers), so two connections
+// that used it was deleted. A reservation is one statement that creates or moves the counter
+// row and answers the new last number (an upsert, a MERGE on SQL Server): the row stays locked
+// until the transaction ends, so terminals reserving at the same moment wait for each other and
 // never get overlapping numbers. Errors are thrown as DatabaseError.
 class TdtmPimProxCodigo
 {
@@ -43,11 +44,10 @@ public:
 
 private:
     void createCounterTable();
-    // Locks the counter row and reads it: 0 and false when the counter does not exist yet.
-    qint64 lastNumber(const QString& counterName, const QString& CDFILIAL, const QString& key,
-                      bool& exists);
-    void storeLastNumber(const QString& counterName, const QString& CDFILIAL, const QString& key,
-                         qint64 number, bool exists);
+    // Reserves `count` numbers after both the counter and `held`; answers the last one, or -1
+    // when it would pass `largest` (then nothing is reserved).
+    qint64 reserve(const QString& counterName, const QString& CDFILIAL, const QString& key,
+                   qint64 held, qint64 count, qint64 largest);
     qint64 highestHeldItemNumber(const QString& CDFILIAL, const QString& NRCOMANDA);
     qint64 highestHeldSequenceNumber(const QString& CDFILIAL);
 
@@ -55,10 +55,7 @@ private:
     // statements for the connection's life.
     Connection& m_connection;
     Statement& m_createCounterTable;
-    Statement& m_lockCounter;
-    Statement& m_readCounter;
-    Statement& m_insertCounter;
-    Statement& m_updateCounter;
+    Statement& m_reserve;
     Statement& m_readHeldItemNumbers;
     Statement& m_readHeldSequenceNumbers;
 };

@@ -155,6 +155,13 @@ TEST_F(CommandLine, StatementsListTheCatalogueInEachDialect)
     EXPECT_TRUE(sqlite.contains("IFNULL(VRDESCCOMVEN,0)"));
     EXPECT_FALSE(sqlite.contains("ISNULL("));
     EXPECT_TRUE(run({"statements"}).out.contains("ISNULL(VRDESCCOMVEN,0)"));
+
+    // PostgreSQL runs the SQL Server calls as functions of its own; only CONVERT is rewritten.
+    const QString postgres = run({"statements", "--dialect", "postgresql"}).out;
+    EXPECT_TRUE(postgres.contains("ISNULL(VRDESCCOMVEN,0)"));
+    EXPECT_TRUE(postgres.contains("ROUND(QTPRODCOMVEN * VRPRECCOMVEN,2,2)"));
+    EXPECT_TRUE(postgres.contains("SUBSTR(CAST(I.TXPRODCOMVEN AS TEXT), 1, 30) AS TXPRODCOMVEN"));
+    EXPECT_FALSE(postgres.contains("CONVERT("));
 }
 
 TEST_F(CommandLine, SplitThenUndoRoundTripsThroughFiles)

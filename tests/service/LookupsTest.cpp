@@ -273,15 +273,18 @@ TEST_F(Lookups, FailedLookupsAnswerTheErrorTextAndRaiseNothing)
     QVariant answer;
     EXPECT_NO_THROW(answer = m.getItProdVend("0001", S1, C101));
     EXPECT_EQ(answer.typeId(), QMetaType::QString);
-    EXPECT_TRUE(answer.toString().contains("PRODUTO")) << answer.toString().toStdString();
+    // The engine's own text names the table (PostgreSQL in lower case).
+    EXPECT_TRUE(answer.toString().contains("PRODUTO", Qt::CaseInsensitive))
+        << answer.toString().toStdString();
 
     EXPECT_NO_THROW(answer = getValComanda("0001", "01", "0000000012"));
     EXPECT_EQ(answer.typeId(), QMetaType::QString);
-    EXPECT_TRUE(answer.toString().contains("COMANDAVEN")) << answer.toString().toStdString();
+    EXPECT_TRUE(answer.toString().contains("COMANDAVEN", Qt::CaseInsensitive))
+        << answer.toString().toStdString();
 
     QString position;
     EXPECT_NO_THROW(position = getNrPosMesa("0001", C101));
-    EXPECT_TRUE(position.contains("COMANDAVEN")) << position.toStdString();
+    EXPECT_TRUE(position.contains("COMANDAVEN", Qt::CaseInsensitive)) << position.toStdString();
 
     exec("DROP TABLE ITCOMANDAVEN");
     EXPECT_NO_THROW(answer = Vd_ComandaOrigem("0001", C101));

@@ -1,7 +1,9 @@
 #include "SplitTestData.h"
+#include "platform/db/DriverError.h"
 #include "platform/db/FaultInjection.h"
 #include "service/DataModule.h"
 #include "service/Split.h"
+#include "service/Undo.h"
 #include "shared/DataPacket.h"
 
 namespace dc::test {
@@ -237,10 +239,47 @@ TEST_F(SplitByPositions, NumberGeneratorFailureAnswersTheDatabaseTextAfterARollb
     const QString before = snapshot();
     const QVariant answer = setDividirConta(marked({"000001"}), positionRows(2, {"01", "02"}));
     ASSERT_EQ(answer.typeId(), QMetaType::QString);
-    EXPECT_TRUE(answer.toString().startsWith(QStringLiteral("no such column: COUNTER_NAME")))
+    // The engine's own words, which name the column it lacks.
+    EXPECT_TRUE(answer.toString().contains(QStringLiteral("COUNTER_NAME"), Qt::CaseInsensitive))
         << answer.toString().toStdString();
     EXPECT_EQ(snapshot(), before);
     EXPECT_FALSE(connection().inTransaction());
+}
+
+// Another terminal that holds the branch (on SQLite, the file) longer than this one waits: the
+// split and the undo answer the time-out text and leave nothing behind; afterwards they work.
+TEST_F(SplitByPositions, WaitingLongerThanTheBusyTimeoutAnswersTheTimeOutTextAndRollsBack)
+{
+    addTwoItems();
+    const ConnectionStringHook::Scoped shortWait(
+        connectionStringHook,
+        [text = connectionString("Busy Timeout=300")](const QString&) { return text; });
+    resetDataModule();
+    ensureDataModule().adcDividirConta.open();
+    const QVariant request = marked({"000001", "000002"});
+    const QVariant positions = positionRows(3, {"01", "02"});
+    const QString before = snapshot();
+    const QStringList items = itemLines();
+
+    auto other = openConnection();
+    other->beginTransaction();
+    other->serializeWriters("0001");
+    EXPECT_EQ(setDividirConta(request, positions), QVariant(lockConflictText("55P03")));
+    EXPECT_FALSE(connection().inTransaction());
+    other->rollback();
+    EXPECT_EQ(snapshot(), before);
+
+    EXPECT_EQ(refusedList(setDividirConta(request, positions)), QString());
+    const QString split = snapshot();
+    other->beginTransaction();
+    other->serializeWriters("0001");
+    QVariantList holder{QVariant(), QVariant()};
+    EXPECT_EQ(setCancelaDivisao("0001", "0000000001", "0000000101", holder),
+              QVariant(lockConflictText("55P03")));
+    other->rollback();
+    EXPECT_EQ(snapshot(), split);
+    EXPECT_EQ(setCancelaDivisao("0001", "0000000001", "0000000101", holder), QVariant(true));
+    EXPECT_EQ(itemLines(), items);
 }
 
 TEST_F(SplitByPositions, EveryFailingStatementLeavesTheDatabaseAsItWas)

@@ -24,7 +24,7 @@ TEST_F(SplitIntoComandas, SplitAmongPeopleKeepsTheSharesInTheSourceComanda)
     EXPECT_EQ(refusedList(answer), QString());
     EXPECT_EQ(rows("SELECT NRPRODCOMVEN, ROUND(QTPRODCOMVEN, 6), ROUND(VRDESCCOMVEN, 6), "
                    "NRLUGARMESA, IDDIVIDECONTA, NRCOMANDAORI, NRPRODCOMORI, DSCOMANDAORI, "
-                   "IFNULL(NRPRODORIG, '-') FROM ITCOMANDAVEN ORDER BY NRPRODCOMVEN"),
+                   "COALESCE(NRPRODORIG, '-') FROM ITCOMANDAVEN ORDER BY NRPRODCOMVEN"),
               (QStringList{"000002|1|0|01|N|<null>|<null>|<null>|-",
                            "000003|0.333|0.03|02|S|0000000101|000001|0000000012|-",
                            "000004|0.333|0.03|02|S|0000000101|000001|0000000012|-",

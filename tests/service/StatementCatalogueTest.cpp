@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/Statement.h"
+#include "platform/values/Decimal.h"
 #include "service/DataModule.h"
 #include "tests/support/SaleDatabase.h"
 
@@ -12,6 +13,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cmath>
+#include <map>
 #include <utility>
 
 namespace dc::test {
@@ -296,6 +299,15 @@ protected:
         return rows("SELECT " + SavedColumns + " FROM " + table + whereKey(item));
     }
 
+    // The entry time of an item row as the engine gives it back (text on SQLite, a date-time on
+    // PostgreSQL), read as a date-time.
+    QDateTime entryTime(const Item& item)
+    {
+        return TemporaryDatabase::scalar(connection(),
+                                         "SELECT DTHRINCOMVEN FROM ITCOMANDAVEN" + whereKey(item))
+            .toDateTime();
+    }
+
     QStringList componentsOf(const QString& table, const Item& item)
     {
         return rows("SELECT " + ComponentColumns + " FROM " + table + whereKey(item) +
@@ -372,41 +384,48 @@ TEST(StatementCatalogue, HoldsTheTwentyTwoStatementsAndFourLookupsInOrder)
     }
 }
 
-TEST_F(Catalogue, EveryTextPreparesOnSqliteAndListsItsParametersInTextOrder)
+TEST_F(Catalogue, EveryTextPreparesOnTheEngineAndListsItsParametersInTextOrder)
 {
+    const SqlDialect dialect = connection().dialect();
     QList<const StatementDef*> defs;
     for (const auto* list : {&lookupStatements(), &catalogueStatements(), &safeguardStatements()})
         for (const StatementDef& def : *list)
             defs << &def;
     for (const StatementDef* def : defs) {
-        // The embedded engine's own texts must keep the parameters in the same order.
-        const QString text = embeddedEngineLines(*def).join('\n');
+        // An engine's own texts must keep the parameters in the same order.
+        const QString text = engineLines(*def, dialect).join('\n');
         const std::string name = def->name.toStdString();
         EXPECT_EQ(namesInText(text), paramNames(def->params)) << name;
-        const QString rewritten = rewriteForDialect(text, SqlDialect::Sqlite);
-        EXPECT_FALSE(rewritten.contains("ISNULL", Qt::CaseInsensitive)) << name;
+        const QString rewritten = rewriteForDialect(text, dialect);
+        if (dialect == SqlDialect::Sqlite)
+            EXPECT_FALSE(rewritten.contains("ISNULL", Qt::CaseInsensitive)) << name;
         EXPECT_FALSE(rewritten.contains("CONVERT", Qt::CaseInsensitive)) << name;
         QSqlQuery query(connection().database());
         EXPECT_TRUE(query.prepare(rewritten))
             << name << ": " << query.lastError().text().toStdString();
     }
 
-    // The texts the module runs after connecting: the stored and embedded-engine ones replace
-    // five of them.
+    // The texts the module runs after connecting: the stored and engine texts replace a few.
     TrdmDividirConta& m = module();
-    for (Statement* statement :
-         {&m.adqNrPosMesa, &m.adqItProdVend, &m.adqValComanda, &m.adqVdComandaOri,
-          &m.acmInsItComandaEst, &m.acmDelItComandaEstDiv, &m.acmDelItCmdEstCMD}) {
+    for (Statement* statement : m.statements()) {
         const std::string name = statement->name().toStdString();
+        if (statement != &m.adqNrPosMesa && statement != &m.adqValComanda &&
+            statement != &m.acmInsItComandaEst)
+            EXPECT_EQ(statement->lines(), engineLines(findStatementDef(statement->name()), dialect))
+                << name;
         EXPECT_EQ(namesInText(statement->text()), paramNames(statement->params())) << name;
         QSqlQuery query(connection().database());
-        EXPECT_TRUE(query.prepare(statement->textFor(SqlDialect::Sqlite)))
+        EXPECT_TRUE(query.prepare(statement->textFor(dialect)))
             << name << ": " << query.lastError().text().toStdString();
     }
+    // On PostgreSQL the split locks the rows it decides from.
+    EXPECT_EQ(m.adqStoredItem.text().contains("FOR UPDATE"), dialect == SqlDialect::Postgres);
 }
 
 TEST_F(Catalogue, ShareComponentDeletesFindRowsByKeyOnTheEmbeddedEngine)
 {
+    if (backend() != Backend::Sqlite)
+        GTEST_SKIP() << "texts and plans of the embedded engine";
     // Run as written, these deletes read every component row of the database.
     TrdmDividirConta& m = module();
     for (Statement* statement : {&m.acmDelItComandaEstDiv, &m.acmDelItCmdEstCMD}) {
@@ -479,13 +498,12 @@ TEST_F(Catalogue, ShareInTheSameComandaTakesTheGivenAmountsAndCopiesTheRest)
     share.number = "000010";
     EXPECT_EQ(keys("ITCOMANDAVEN"), sortedLines(before + QStringList{keyOf(share)}))
         << "only A is copied, not its twins in another branch or sale";
-    EXPECT_EQ(rows("SELECT QTPRODCOMVEN, VRDESCCOMVEN, NRLUGARMESA, "
-                   "strftime('%Y-%m-%d %H:%M:%S', DTHRINCOMVEN), VRACRCOMVEN, NRSEQPRODCUP, "
+    EXPECT_EQ(rows("SELECT QTPRODCOMVEN, VRDESCCOMVEN, NRLUGARMESA, VRACRCOMVEN, NRSEQPRODCUP, "
                    "IDDIVIDECONTA, NRPRODORIG, NRCOMANDAORI, NRPRODCOMORI, DSCOMANDAORI "
                    "FROM ITCOMANDAVEN" +
                    whereKey(share)),
-              QStringList{"0.5|0.03|03|2027-01-02 03:04:05|0.01|0000000077|S|000001|<null>|"
-                          "<null>|<null>"});
+              QStringList{"0.5|0.03|03|0.01|0000000077|S|000001|<null>|<null>|<null>"});
+    EXPECT_EQ(entryTime(share), QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5)));
     EXPECT_EQ(rows("SELECT " + CopiedColumns + " FROM ITCOMANDAVEN" + whereKey(share)),
               rows("SELECT " + CopiedColumns + " FROM ITCOMANDAVEN" + whereKey(A)));
 
@@ -559,11 +577,10 @@ TEST_F(Catalogue, AdjustingTotalsAddsToOneRowAndLeavesNullAmountsNull)
                                   {"NRVENDAREST", S1},
                                   {"NRCOMANDA", C101},
                                   {"NRPRODCOMVEN", A.number}});
-        EXPECT_EQ(scalar("SELECT ROUND(QTPRODCOMVEN, 6) || '|' || IFNULL(ROUND(VRDESCCOMVEN, 6), "
-                         "'<null>') || '|' || IFNULL(ROUND(VRACRCOMVEN, 6), '<null>') "
-                         "FROM ITCOMANDAVEN" +
-                         whereKey(A)),
-                  c.expected)
+        EXPECT_EQ(rows("SELECT ROUND(QTPRODCOMVEN, 6), ROUND(VRDESCCOMVEN, 6), "
+                       "ROUND(VRACRCOMVEN, 6) FROM ITCOMANDAVEN" +
+                       whereKey(A)),
+                  QStringList{c.expected})
             << c.name;
         EXPECT_EQ(rows("SELECT * FROM ITCOMANDAVEN WHERE NOT (CDFILIAL = '0001' AND NRVENDAREST "
                        "= '0000000001' AND NRPRODCOMVEN = '000001') ORDER BY 1, 2, 3, 4")
@@ -620,6 +637,78 @@ TEST_F(Catalogue, ShareLineValuesCutTheProductToCents)
     EXPECT_EQ(lines, (QStringList{"000003|1.960000", "000004|2.010000"}));
 }
 
+// The statements that truncate give the cents of the decimal cut (Trunc2's), on every engine:
+// trunc(x * 100) / 100 would turn 1.15 into 1.14 and 0.3 x 10.00 into 2.99.
+TEST_F(Catalogue, TruncatingStatementsCutTheDecimalValueOnEveryEngine)
+{
+    TrdmDividirConta& m = module();
+    m.StartTrans();
+    exec("DELETE FROM ITCOMANDAEST");
+    const double quantities[] = {1, 0.3, 3, 0.5, 1.5, 0.7, 2.25, 0.1};
+    std::map<QString, double> expectedTotal;
+    int number = 100;
+    int naiveWouldDiffer = 0;
+    for (const double quantity : quantities) {
+        for (int cents = 1; cents <= 1000; cents += 37) {
+            const double price = cents / 100.0;
+            Item share = P1;
+            share.number = QString::number(++number).rightJustified(6, '0');
+            share.quantity = quantity;
+            share.price = price;
+            share.discount = 0.0;
+            share.surcharge = 0.0;
+            add(share);
+            expectedTotal[share.number] = truncateDecimalValue(quantity * price, 2);
+            naiveWouldDiffer +=
+                std::trunc(quantity * price * 100) / 100 != expectedTotal[share.number];
+            component(A, "C" + share.number, quantity * price, quantity * price, "x");
+        }
+    }
+    ASSERT_GT(naiveWouldDiffer, 0) << "the values must include ones a binary cut gets wrong";
+
+    run(m.adqValidaTotalItem, {{"P_CDFILIAL", B1},
+                               {"P_NRVENDAREST", S1},
+                               {"P_NRCOMANDA", C101},
+                               {"P_NRPRODORIG", "000001"}});
+    int checked = 0;
+    for (m.adqValidaTotalItem.first(); !m.adqValidaTotalItem.eof(); m.adqValidaTotalItem.next()) {
+        const QString item = m.adqValidaTotalItem.fieldAsString("NRPRODCOMVEN");
+        if (!expectedTotal.count(item))
+            continue;
+        EXPECT_EQ(m.adqValidaTotalItem.fieldAsFloat("VRTOTAL"), expectedTotal[item])
+            << item.toStdString();
+        ++checked;
+    }
+    EXPECT_EQ(checked, static_cast<int>(expectedTotal.size()));
+
+    for (const int shares : {3, 7}) {
+        const QString share = QStringLiteral("00009%1").arg(shares);
+        run(m.acmInsItComandaEst, {{"NRPRODCOMVEN", share},
+                                   {"NRPOSICAO", shares},
+                                   {"CDFILIAL", B1},
+                                   {"NRVENDAREST", S1},
+                                   {"NRCOMANDA", C101},
+                                   {"NRPRODCOMVEN_OLD", A.number}});
+        QSqlQuery divided(connection().database());
+        ASSERT_TRUE(divided.exec(QStringLiteral("SELECT S.QTPROCOMEST, S.VRDESITCOMEST, "
+                                                "O.QTPROCOMEST FROM ITCOMANDAEST S, ITCOMANDAEST O"
+                                                " WHERE S.NRPRODCOMVEN = '%1' AND O.NRPRODCOMVEN = "
+                                                "'000001' AND S.CDPRODUTO = O.CDPRODUTO")
+                                     .arg(share)));
+        int components = 0;
+        while (divided.next()) {
+            const double whole = divided.value(2).toDouble();
+            EXPECT_EQ(divided.value(0).toDouble(), truncateDecimalValue(whole / shares, 3))
+                << whole << " / " << shares;
+            EXPECT_EQ(divided.value(1).toDouble(), truncateDecimalValue(whole / shares, 2))
+                << whole << " / " << shares;
+            ++components;
+        }
+        EXPECT_EQ(components, static_cast<int>(expectedTotal.size()));
+    }
+    m.RollbackTrans();
+}
+
 TEST_F(Catalogue, SavedRowSumsCountTheWholeComanda)
 {
     exec("UPDATE ITCOMANDAVEN SET VRACRCOMVEN = NULL WHERE NRPRODCOMVEN = '000001'");
@@ -674,8 +763,7 @@ TEST_F(Catalogue, HeadCountOnlyRisesToTheComandasDistinctPositions)
                      "NRVENDAREST = '0000000001'")
                  .arg(c.before));
         run(m.acmUpdNrPesMesaVen, {{"CDFILIAL", B1}, {"NRVENDAREST", S1}, {"NRCOMANDA", C101}});
-        EXPECT_EQ(rows("SELECT CDFILIAL, NRVENDAREST, IFNULL(NRPESMESAVEN, '<null>') FROM "
-                       "VENDAREST ORDER BY 1, 2"),
+        EXPECT_EQ(rows("SELECT CDFILIAL, NRVENDAREST, NRPESMESAVEN FROM VENDAREST ORDER BY 1, 2"),
                   (QStringList{QString("0001|0000000001|") + c.after, "0001|0000000002|1",
                                "0002|0000000001|1"}))
             << "head count before: " << c.before;
@@ -820,13 +908,12 @@ TEST_F(Catalogue, ShareIntoAnotherComandaTakesTheTargetKeyAndRecordsItsOrigin)
     // One share from A alone: neither the missing origin nor A's twins D (another branch) and
     // E (comanda 101 of sale 2) add rows.
     EXPECT_EQ(keys("ITCOMANDAVEN"), sortedLines(items + QStringList{keyOf(target)}));
-    EXPECT_EQ(rows("SELECT QTPRODCOMVEN, VRDESCCOMVEN, NRLUGARMESA, "
-                   "strftime('%Y-%m-%d %H:%M:%S', DTHRINCOMVEN), VRACRCOMVEN, NRSEQPRODCUP, "
+    EXPECT_EQ(rows("SELECT QTPRODCOMVEN, VRDESCCOMVEN, NRLUGARMESA, VRACRCOMVEN, NRSEQPRODCUP, "
                    "IDDIVIDECONTA, NRPRODORIG, NRCOMANDAORI, NRPRODCOMORI, DSCOMANDAORI "
                    "FROM ITCOMANDAVEN" +
                    whereKey(target)),
-              QStringList{"0.5|0.03|01|2027-01-02 03:04:05|0.01|0000000077|S|<null>|0000000101|"
-                          "000001|0000000012"});
+              QStringList{"0.5|0.03|01|0.01|0000000077|S|<null>|0000000101|000001|0000000012"});
+    EXPECT_EQ(entryTime(target), QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5)));
     EXPECT_EQ(rows("SELECT " + CopiedColumns + " FROM ITCOMANDAVEN" + whereKey(target)),
               rows("SELECT " + CopiedColumns + " FROM ITCOMANDAVEN" + whereKey(A)));
     EXPECT_EQ(

@@ -22,10 +22,13 @@ class TrdmDividirConta;
 namespace dc::test {
 
 // The temporary database with the sale tables and the service's data module connected to
-// it the way a host connects it (connection string from the host hook).
+// it the way a host connects it (connection string from the host hook). The engine is
+// backendUnderTest(): the service tests run once per engine.
 class SaleDatabaseTest : public TemporaryDatabaseTest
 {
 protected:
+    SaleDatabaseTest() : TemporaryDatabaseTest(backendUnderTest()) {}
+
     void SetUp() override;
     void TearDown() override;
 

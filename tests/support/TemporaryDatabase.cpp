@@ -4,6 +4,8 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/FaultInjection.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -17,13 +19,80 @@ static void registerSaleSchemaScripts()
 
 namespace dc::test {
 
-TemporaryDatabase::TemporaryDatabase(Content content)
+namespace {
+
+const QString PostgresMaintenanceDatabase = QStringLiteral("postgres");
+
+// A connection to the server's maintenance database, to make and drop the tests' databases.
+std::unique_ptr<Connection> postgresAdmin()
+{
+    const QString server = testPostgresServer();
+    if (server.isEmpty())
+        throw DatabaseError(QStringLiteral(
+            "PostgreSQL tests need DC_TEST_POSTGRES or DC_TEST_POSTGRES_FILE to name a server"));
+    auto admin = std::make_unique<Connection>(QStringLiteral("test.admin"));
+    admin->setConnectionString(server + QStringLiteral(";Initial Catalog=") +
+                               PostgresMaintenanceDatabase);
+    admin->open();
+    return admin;
+}
+
+QString newPostgresDatabaseName()
+{
+    static int made = 0;
+    return QStringLiteral("dc_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+}
+
+} // namespace
+
+Backend backendUnderTest()
+{
+    const QString wanted = qEnvironmentVariable("DC_TEST_BACKEND").trimmed().toLower();
+    return wanted == QLatin1String("postgresql") ? Backend::Postgres : Backend::Sqlite;
+}
+
+const char* backendName(Backend backend)
+{
+    return backend == Backend::Postgres ? "PostgreSQL" : "SQLite";
+}
+
+QString testPostgresServer()
+{
+    QString server = qEnvironmentVariable("DC_TEST_POSTGRES").trimmed();
+    if (!server.isEmpty())
+        return server;
+    QFile file(qEnvironmentVariable("DC_TEST_POSTGRES_FILE"));
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    return QString::fromUtf8(file.readLine()).trimmed();
+}
+
+TemporaryDatabase::TemporaryDatabase(Content content, Backend backend) : m_backend(backend)
 {
     EXPECT_TRUE(m_folder.isValid());
+    if (m_backend == Backend::Postgres) {
+        m_postgresDatabase = newPostgresDatabaseName();
+        postgresAdmin()->execDirect(QStringLiteral("CREATE DATABASE ") + m_postgresDatabase);
+    }
     if (content == Content::SaleTables) {
         registerSaleSchemaScripts();
         connection = openConnection();
         createSaleSchema(*connection);
+    }
+}
+
+TemporaryDatabase::~TemporaryDatabase()
+{
+    connection.reset();
+    if (m_postgresDatabase.isEmpty())
+        return;
+    try {
+        // FORCE ends sessions a failed test left open.
+        postgresAdmin()->execDirect(
+            QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_postgresDatabase));
+    } catch (const DatabaseError& error) {
+        ADD_FAILURE() << "dropping " << m_postgresDatabase.toStdString() << ": "
+                      << error.text().toStdString();
     }
 }
 
@@ -39,7 +108,10 @@ QString TemporaryDatabase::filePath(const QString& name) const
 
 QString TemporaryDatabase::connectionString(const QString& extra) const
 {
-    QString text = QStringLiteral("Provider=SQLite;Data Source=") + path();
+    QString text =
+        m_backend == Backend::Postgres
+            ? testPostgresServer() + QStringLiteral(";Initial Catalog=") + m_postgresDatabase
+            : QStringLiteral("Provider=SQLite;Data Source=") + path();
     if (!extra.isEmpty())
         text += QLatin1Char(';') + extra;
     return text;
@@ -78,19 +150,37 @@ QStringList TemporaryDatabase::rows(Connection& connection, const QString& sql)
     return lines;
 }
 
+namespace {
+
+QStringList tableNames(Connection& connection)
+{
+    const QString sql =
+        connection.dialect() == SqlDialect::Sqlite
+            ? QStringLiteral("SELECT UPPER(name) FROM sqlite_master WHERE type = 'table'")
+            : QStringLiteral("SELECT UPPER(TABLE_NAME) FROM INFORMATION_SCHEMA.TABLES"
+                             " WHERE TABLE_SCHEMA = current_schema()");
+    QStringList names = TemporaryDatabase::rows(connection, sql);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
 QString TemporaryDatabase::snapshot(Connection& connection)
 {
     QString text;
-    const QStringList tables =
-        rows(connection,
-             QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
-    for (const QString& table : tables) {
+    for (const QString& table : tableNames(connection)) {
         QStringList lines = rows(connection, QStringLiteral("SELECT * FROM ") + table);
         lines.sort();
         text += QStringLiteral("== ") + table + QLatin1Char('\n') + lines.join(QLatin1Char('\n')) +
                 QLatin1Char('\n');
     }
     return text;
+}
+
+bool TemporaryDatabase::hasTable(Connection& connection, const QString& name)
+{
+    return tableNames(connection).contains(name.toUpper());
 }
 
 void TemporaryDatabaseTest::SetUp()

@@ -38,11 +38,29 @@ TEST(SqlDialect, SqliteRewriteTouchesOnlyTheFunctionsOutsideLiterals)
     }
 }
 
-TEST(SqlDialect, SqlServerTextRunsVerbatimAndPostgresIsRefused)
+TEST(SqlDialect, SqlServerTextRunsVerbatimAndPostgresRewritesOnlyConvert)
 {
-    const QString text = QStringLiteral("SELECT ISNULL(A,0), CONVERT(VARCHAR, B) FROM T");
+    const QString text =
+        QStringLiteral("SELECT ISNULL(A,0), CONVERT(VARCHAR, ISNULL(B, 'x')), CHARINDEX(C, :L),"
+                       " ROUND(D, 2, 1), 'CONVERT(VARCHAR, E)' FROM T");
     EXPECT_EQ(rewriteForDialect(text, SqlDialect::MsSql), text);
-    EXPECT_THROW(rewriteForDialect(text, SqlDialect::Postgres), DatabaseError);
+    // A type cannot be a function's argument; the rest are functions of the database.
+    EXPECT_EQ(rewriteForDialect(text, SqlDialect::Postgres),
+              QStringLiteral("SELECT ISNULL(A,0), SUBSTR(CAST(ISNULL(B, 'x') AS TEXT), 1, 30), "
+                             "CHARINDEX(C, :L), ROUND(D, 2, 1), 'CONVERT(VARCHAR, E)' FROM T"));
+}
+
+TEST(SqlDialect, PostgresColumnNamesTakeTheirSpellingFromTheText)
+{
+    const QString text = QStringLiteral(
+        "SELECT NRPRODCOMVEN, ROUND(A, 2) AS VrTotal, I.CDVENDEDOR AS CDVENDEDORITEM, 'x' AS IDX,"
+        " COUNT(*) FROM ITCOMANDAVEN I");
+    EXPECT_EQ(
+        columnNamesAsWritten({"nrprodcomven", "vrtotal", "cdvendedoritem", "idx", "count"}, text),
+        (QStringList{"NRPRODCOMVEN", "VrTotal", "CDVENDEDORITEM", "IDX", "COUNT"}));
+    // A name inside a longer word is not its spelling.
+    EXPECT_EQ(columnNamesAsWritten({"qt"}, QStringLiteral("SELECT XQT, QTX, qT FROM T")),
+              QStringList{"qT"});
 }
 
 class SqliteFunctions : public test::TemporaryDatabaseTest

@@ -5,7 +5,6 @@
 #include "tests/support/TemporaryDatabase.h"
 
 #include <QSet>
-#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -34,13 +33,12 @@ protected:
 
     bool hasCounterTable()
     {
-        QSqlQuery query(connection().database());
-        return query.exec(QStringLiteral(
-                   "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'PIMPROXCODIGO'")) &&
-               query.next();
+        return test::TemporaryDatabase::hasTable(connection(), QStringLiteral("PIMPROXCODIGO"));
     }
 
-    test::TemporaryDatabase m_database;
+    // Registered once per engine: numbering is what terminals on one server share.
+    test::TemporaryDatabase m_database{test::TemporaryDatabase::Content::SaleTables,
+                                       test::backendUnderTest()};
 };
 
 TEST_F(NextNumberGenerator, StartsOnADatabaseWithOnlyTheSaleTables)

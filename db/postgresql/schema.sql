@@ -1,0 +1,192 @@
+-- Restaurant sale tables, PostgreSQL form. Codes and numbers are text; money and quantities
+-- are double precision, as on the other engines, so the same cuts give the same cents.
+-- Names are unquoted: PostgreSQL keeps them in lower case and the statements find them in any.
+
+CREATE TABLE IF NOT EXISTS PRODUTO (
+    CDPRODUTO     VARCHAR(10) NOT NULL PRIMARY KEY,
+    CDARVPROD     VARCHAR(20),
+    NMPRODUTO     VARCHAR(50),
+    IDCOBTXSERV   VARCHAR(1)
+);
+
+CREATE TABLE IF NOT EXISTS VENDAREST (
+    CDFILIAL      VARCHAR(4)  NOT NULL,
+    NRVENDAREST   VARCHAR(10) NOT NULL,
+    CDLOJA        VARCHAR(4),
+    NRPESMESAVEN  INTEGER,
+    NRPOSICAOMESA INTEGER,
+    PRIMARY KEY (CDFILIAL, NRVENDAREST)
+);
+
+CREATE TABLE IF NOT EXISTS COMANDAVEN (
+    CDFILIAL      VARCHAR(4)  NOT NULL,
+    NRVENDAREST   VARCHAR(10) NOT NULL,
+    NRCOMANDA     VARCHAR(10) NOT NULL,
+    DSCOMANDA     VARCHAR(50),
+    IDSTCOMANDA   VARCHAR(1),
+    PRIMARY KEY (CDFILIAL, NRVENDAREST, NRCOMANDA)
+);
+CREATE INDEX IF NOT EXISTS COMANDAVEN_LABEL ON COMANDAVEN (CDFILIAL, DSCOMANDA);
+
+CREATE TABLE IF NOT EXISTS ITCOMANDAVEN (
+    CDFILIAL        VARCHAR(4)  NOT NULL,
+    NRVENDAREST     VARCHAR(10) NOT NULL,
+    NRCOMANDA       VARCHAR(10) NOT NULL,
+    NRPRODCOMVEN    VARCHAR(6)  NOT NULL,
+    CDPRODUTO       VARCHAR(10),
+    QTPRODCOMVEN    FLOAT,
+    VRPRECCOMVEN    FLOAT,
+    TXPRODCOMVEN    TEXT,
+    IDSTPRCOMVEN    VARCHAR(1),
+    VRDESCCOMVEN    FLOAT,
+    NRLUGARMESA     VARCHAR(3),
+    DTHRINCOMVEN    TIMESTAMP,
+    IDPRODIMPFIS    VARCHAR(1),
+    CDLOJA          VARCHAR(4),
+    VRACRCOMVEN     FLOAT,
+    NRSEQPRODCOM    VARCHAR(3),
+    NRSEQPRODCUP    VARCHAR(10),
+    CDCAIXACOLETOR  VARCHAR(4),
+    VRPRECCLCOMVEN  FLOAT,
+    CDPRODPROMOCAO  VARCHAR(20),
+    CDVENDEDOR      VARCHAR(4),
+    CDSENHAPED      VARCHAR(10),
+    DSOBSPEDDIGCMD  VARCHAR(255),
+    IDORIGPEDCMD    VARCHAR(1),
+    IDDIVIDECONTA   VARCHAR(1) NOT NULL DEFAULT 'N',
+    NRPRODORIG      VARCHAR(6),
+    NRPEDIDOPIM     INTEGER,
+    DSCOMANDAORI    VARCHAR(50),
+    NRCOMANDAORI    VARCHAR(10),
+    NRPRODCOMORI    VARCHAR(6),
+    NRMESADSCOMORIT VARCHAR(50),
+    PRIMARY KEY (CDFILIAL, NRVENDAREST, NRCOMANDA, NRPRODCOMVEN)
+);
+-- Shares of a split among positions, found by their origin item.
+CREATE INDEX IF NOT EXISTS ITCOMANDAVEN_ORIGIN_ITEM
+    ON ITCOMANDAVEN (CDFILIAL, NRVENDAREST, NRCOMANDA, NRPRODORIG);
+-- Shares of a split into comandas, found by origin comanda (and item) in any sale.
+CREATE INDEX IF NOT EXISTS ITCOMANDAVEN_ORIGIN_COMANDA
+    ON ITCOMANDAVEN (CDFILIAL, NRCOMANDAORI, NRPRODCOMORI);
+-- The branch's highest sequence number, for the number generator.
+CREATE INDEX IF NOT EXISTS ITCOMANDAVEN_SEQUENCE
+    ON ITCOMANDAVEN (CDFILIAL, NRSEQPRODCUP);
+-- Item numbers in use in a comanda, across the sales of a branch.
+CREATE INDEX IF NOT EXISTS ITCOMANDAVEN_COMANDA_NUMBERS
+    ON ITCOMANDAVEN (CDFILIAL, NRCOMANDA, NRPRODCOMVEN);
+
+CREATE TABLE IF NOT EXISTS ITCOMANDAEST (
+    CDFILIAL        VARCHAR(4)  NOT NULL,
+    NRVENDAREST     VARCHAR(10) NOT NULL,
+    NRCOMANDA       VARCHAR(10) NOT NULL,
+    NRPRODCOMVEN    VARCHAR(6)  NOT NULL,
+    CDPRODUTO       VARCHAR(10),
+    QTPROCOMEST     FLOAT,
+    VRPRECCOMEST    FLOAT,
+    VRDESITCOMEST   FLOAT,
+    TXPRODCOMVENEST VARCHAR(255),
+    DSOBSPEDDIGEST  VARCHAR(255)
+);
+CREATE INDEX IF NOT EXISTS ITCOMANDAEST_ITEM
+    ON ITCOMANDAEST (CDFILIAL, NRVENDAREST, NRCOMANDA, NRPRODCOMVEN);
+
+CREATE TABLE IF NOT EXISTS ITCMDVENORIG (
+    CDFILIAL        VARCHAR(4)  NOT NULL,
+    NRVENDAREST     VARCHAR(10) NOT NULL,
+    NRCOMANDA       VARCHAR(10) NOT NULL,
+    NRPRODCOMVEN    VARCHAR(6)  NOT NULL,
+    CDPRODUTO       VARCHAR(10),
+    QTPRODCOMVEN    FLOAT,
+    VRPRECCOMVEN    FLOAT,
+    TXPRODCOMVEN    TEXT,
+    IDSTPRCOMVEN    VARCHAR(1),
+    VRDESCCOMVEN    FLOAT,
+    NRLUGARMESA     VARCHAR(3),
+    DTHRINCOMVEN    TIMESTAMP,
+    IDPRODIMPFIS    VARCHAR(1),
+    CDLOJA          VARCHAR(4),
+    VRACRCOMVEN     FLOAT,
+    NRSEQPRODCOM    VARCHAR(3),
+    NRSEQPRODCUP    VARCHAR(10),
+    CDCAIXACOLETOR  VARCHAR(4),
+    VRPRECCLCOMVEN  FLOAT,
+    CDPRODPROMOCAO  VARCHAR(20),
+    CDVENDEDOR      VARCHAR(4),
+    CDSENHAPED      VARCHAR(10),
+    DSOBSPEDDIGCMD  VARCHAR(255),
+    IDORIGPEDCMD    VARCHAR(1),
+    NRPEDIDOPIM     INTEGER,
+    PRIMARY KEY (CDFILIAL, NRVENDAREST, NRCOMANDA, NRPRODCOMVEN)
+);
+CREATE INDEX IF NOT EXISTS ITCMDVENORIG_COMANDA_NUMBERS
+    ON ITCMDVENORIG (CDFILIAL, NRCOMANDA, NRPRODCOMVEN);
+CREATE INDEX IF NOT EXISTS ITCMDVENORIG_SEQUENCE
+    ON ITCMDVENORIG (CDFILIAL, NRSEQPRODCUP);
+
+CREATE TABLE IF NOT EXISTS ITCMDESTORIG (
+    CDFILIAL        VARCHAR(4)  NOT NULL,
+    NRVENDAREST     VARCHAR(10) NOT NULL,
+    NRCOMANDA       VARCHAR(10) NOT NULL,
+    NRPRODCOMVEN    VARCHAR(6)  NOT NULL,
+    CDPRODUTO       VARCHAR(10),
+    QTPROCOMEST     FLOAT,
+    VRPRECCOMEST    FLOAT,
+    VRDESITCOMEST   FLOAT,
+    TXPRODCOMVENEST VARCHAR(255),
+    DSOBSPEDDIGEST  VARCHAR(255)
+);
+CREATE INDEX IF NOT EXISTS ITCMDESTORIG_ITEM
+    ON ITCMDESTORIG (CDFILIAL, NRVENDAREST, NRCOMANDA, NRPRODCOMVEN);
+
+-- The SQL Server functions the module's statements call. The module creates the same ones when
+-- it connects to a database that lacks them (platform/db/PostgresFunctions.cpp).
+CREATE OR REPLACE FUNCTION isnull(anycompatible, anycompatible)
+    RETURNS anycompatible
+    LANGUAGE sql IMMUTABLE PARALLEL SAFE
+    AS 'SELECT COALESCE($1, $2)';
+COMMENT ON FUNCTION isnull(anycompatible, anycompatible) IS 'dividirconta 1';
+
+CREATE OR REPLACE FUNCTION round(double precision, integer, integer)
+    RETURNS double precision
+    LANGUAGE sql IMMUTABLE PARALLEL SAFE
+    AS $$
+SELECT CASE
+    WHEN $1 IS NULL OR $2 IS NULL OR $3 IS NULL THEN NULL
+    WHEN $1 IN ('Infinity', '-Infinity', 'NaN') THEN $1
+    WHEN $2 >= 0 THEN
+        CASE WHEN abs($1) > '1.7976931348623157e308'::double precision / 10::double precision ^ least($2, 308) THEN $1
+             WHEN $3 <> 0 THEN trunc(($1 * 10::double precision ^ least($2, 308))::numeric)::double precision / 10::double precision ^ least($2, 308)
+             ELSE round(($1 * 10::double precision ^ least($2, 308))::numeric)::double precision / 10::double precision ^ least($2, 308)
+        END
+    WHEN abs($1) < 1e-290 THEN 0
+    WHEN $3 <> 0 THEN trunc(($1 / 10::double precision ^ least(-$2, 308))::numeric)::double precision * 10::double precision ^ least(-$2, 308)
+    ELSE round(($1 / 10::double precision ^ least(-$2, 308))::numeric)::double precision * 10::double precision ^ least(-$2, 308)
+END
+$$;
+COMMENT ON FUNCTION round(double precision, integer, integer) IS 'dividirconta 1';
+
+CREATE OR REPLACE FUNCTION round(numeric, integer, integer)
+    RETURNS numeric
+    LANGUAGE sql IMMUTABLE PARALLEL SAFE
+    AS 'SELECT CASE WHEN $3 IS NULL THEN NULL WHEN $3 <> 0 THEN trunc($1, $2) ELSE round($1, $2) END';
+COMMENT ON FUNCTION round(numeric, integer, integer) IS 'dividirconta 1';
+
+CREATE OR REPLACE FUNCTION round(double precision, integer)
+    RETURNS double precision
+    LANGUAGE sql IMMUTABLE PARALLEL SAFE
+    AS 'SELECT round($1, $2, 0)';
+COMMENT ON FUNCTION round(double precision, integer) IS 'dividirconta 1';
+
+CREATE OR REPLACE FUNCTION charindex(text, text, integer DEFAULT 1)
+    RETURNS integer
+    LANGUAGE sql IMMUTABLE PARALLEL SAFE
+    AS $$
+SELECT CASE
+    WHEN $1 IS NULL OR $2 IS NULL OR $3 IS NULL THEN NULL
+    WHEN $1 = '' THEN 0
+    WHEN $3 <= 1 THEN strpos($2, $1)
+    WHEN strpos(substr($2, $3), $1) = 0 THEN 0
+    ELSE strpos(substr($2, $3), $1) + $3 - 1
+END
+$$;
+COMMENT ON FUNCTION charindex(text, text, integer) IS 'dividirconta 1';
