@@ -1,6 +1,8 @@
 #include "SqliteStatement.h"
 
 #include "DatabaseError.h"
+#include "DriverError.h"
+#include "DriverError.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -16,6 +18,11 @@ namespace {
 // The driver's error text: SQLite's message, or the driver's own words when SQLite has none.
 [[noreturn]] void failWith(sqlite3* handle, const char* driverText)
 {
+    // A busy or locked database reads as the lock conflict the operator can simply repeat.
+    if (const QString conflict =
+            lockConflictText(QString::number(sqlite3_extended_errcode(handle)));
+        !conflict.isEmpty())
+        throw DatabaseError(conflict);
     const QString server =
         QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(handle))).trimmed();
     throw DatabaseError(server.isEmpty() ? QString::fromLatin1(driverText) : server);
@@ -262,6 +269,10 @@ bool SqliteStatement::step()
     if (rc == SQLITE_ERROR || rc == SQLITE_CONSTRAINT) {
         reset();
         failWith(m_handle, "Unable to fetch row");
+    }
+    if (const QString conflict = lockConflictText(QString::number(rc)); !conflict.isEmpty()) {
+        reset();
+        throw DatabaseError(conflict);
     }
     const QString server =
         QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(m_handle))).trimmed();
