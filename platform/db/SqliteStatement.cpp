@@ -2,7 +2,6 @@
 
 #include "DatabaseError.h"
 #include "DriverError.h"
-#include "DriverError.h"
 
 #include <QDate>
 #include <QDateTime>
