@@ -74,8 +74,8 @@ bool needsUtf16(const QString& text)
 // Stamps with an offset or a year outside 0..9999 take Qt's own path.
 QString isoDateTimeText(const QDateTime& stamp)
 {
-    const Qt::TimeSpec spec = stamp.timeSpec();
-    if (spec != Qt::LocalTime && spec != Qt::UTC)
+    const Qt::TimeSpec zone = stamp.timeSpec();
+    if (zone != Qt::LocalTime && zone != Qt::UTC)
         return stamp.toString(Qt::ISODateWithMs);
     const QDate date = stamp.date();
     const QTime time = stamp.time();
@@ -103,7 +103,7 @@ QString isoDateTimeText(const QDateTime& stamp)
     text[19] = '.';
     put(20, time.msec(), 3);
     text[23] = 'Z';
-    return QString::fromLatin1(text, spec == Qt::UTC ? 24 : 23);
+    return QString::fromLatin1(text, zone == Qt::UTC ? 24 : 23);
 }
 
 bool isAscii(const unsigned char* text, int bytes)

@@ -82,15 +82,15 @@ SaleLedger::SaleLedger(Connection& connection, int count)
         item.quantity = quantities[i % 6];
         item.discount = discounts[i % 4];
         item.surcharge = surcharges[i % 5];
-        ItemSpec spec{.number = item.number,
-                      .quantity = item.quantity,
-                      .price = prices[i % 5],
-                      .discount = item.discount,
-                      .surcharge = item.surcharge,
-                      .position = QStringLiteral("%1").arg(i % 3 + 1, 2, 10, QLatin1Char('0')),
-                      .product =
-                          i % 2 == 0 ? QStringLiteral("0000000001") : QStringLiteral("0000000002")};
-        connection.execDirect(itemInsert(Sale, Comanda, spec));
+        ItemSpec row{.number = item.number,
+                     .quantity = item.quantity,
+                     .price = prices[i % 5],
+                     .discount = item.discount,
+                     .surcharge = item.surcharge,
+                     .position = QStringLiteral("%1").arg(i % 3 + 1, 2, 10, QLatin1Char('0')),
+                     .product =
+                         i % 2 == 0 ? QStringLiteral("0000000001") : QStringLiteral("0000000002")};
+        connection.execDirect(itemInsert(Sale, Comanda, row));
         for (int c = 0; c < i % 3; ++c) {
             connection.execDirect(
                 QStringLiteral("INSERT INTO ITCOMANDAEST VALUES ('0001', '0000000001', "
