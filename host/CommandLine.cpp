@@ -195,10 +195,18 @@ int peopleOption(const Invocation& call)
     return people;
 }
 
+// Said when a failure came without a text of its own, so no error reads as an empty answer.
+QString nonEmptyErrorText(const QString& text)
+{
+    return text.trimmed().isEmpty()
+               ? QStringLiteral("falha sem descrição do banco de dados ou do sistema")
+               : text;
+}
+
 // One line on standard error for every error answer, so scripts can log it.
 void reportError(QTextStream& err, const QString& text)
 {
-    err << "dividirconta: " << text.simplified() << '\n';
+    err << "dividirconta: " << nonEmptyErrorText(text).simplified() << '\n';
 }
 
 bool isErrorText(const QVariant& answer)
@@ -209,11 +217,27 @@ bool isErrorText(const QVariant& answer)
 int printAnswer(QTextStream& out, QTextStream& err, const QVariant& answer,
                 bool errorWhenText = true)
 {
-    out << jsonText(answerToJson(answer)) << '\n';
-    if (!errorWhenText || !isErrorText(answer))
+    const bool error = errorWhenText && isErrorText(answer);
+    out << jsonText(answerToJson(error ? QVariant(nonEmptyErrorText(answer.toString())) : answer))
+        << '\n';
+    if (!error)
         return ExitAnswer;
     reportError(err, answer.toString());
     return ExitErrorAnswer;
+}
+
+// A split answers [items, refused] once committed; a text in place of the items means the
+// split stands but reading the comanda again failed, which a script must not take for either
+// a clean result or a rolled-back split.
+int printSplitAnswer(QTextStream& out, QTextStream& err, const QVariant& answer)
+{
+    const QVariantList parts = answer.toList();
+    if (answer.typeId() != QMetaType::QVariantList || parts.isEmpty() || !isErrorText(parts[0]))
+        return printAnswer(out, err, answer);
+    out << jsonText(answerToJson(answer)) << '\n';
+    err << "dividirconta: a divisão foi gravada, mas a comanda não pôde ser lida de novo: "
+        << nonEmptyErrorText(parts[0].toString()).simplified() << '\n';
+    return ExitSavedNotReread;
 }
 
 bool isPositionNumber(const QString& answer)
@@ -365,9 +389,10 @@ int runCommand(const Invocation& call, QTextStream& out, QTextStream& err)
                                         "--to POSIÇÕES"));
         const QStringList positions = listOption(call, QStringLiteral("to"));
         connectModule(call);
-        return printAnswer(out, err,
-                           setDividirConta(markedComandaItems(p[0], p[1], p[2], markOption(call)),
-                                           chosenPositions(positions)));
+        return printSplitAnswer(
+            out, err,
+            setDividirConta(markedComandaItems(p[0], p[1], p[2], markOption(call)),
+                            chosenPositions(positions)));
     }
     if (c == QLatin1String("split-positions")) {
         expectPositional(call, 0,
@@ -375,7 +400,7 @@ int runCommand(const Invocation& call, QTextStream& out, QTextStream& err)
         const QVariant items = packetArgument(call.required(QStringLiteral("items")));
         const QVariant positions = packetArgument(call.required(QStringLiteral("positions")));
         connectModule(call);
-        return printAnswer(out, err, setDividirConta(items, positions));
+        return printSplitAnswer(out, err, setDividirConta(items, positions));
     }
     if (c == QLatin1String("split-comandas") && call.options.contains(QStringLiteral("mark"))) {
         expectPositional(call, 3,
@@ -394,7 +419,7 @@ int runCommand(const Invocation& call, QTextStream& out, QTextStream& err)
         const QVariant items = markedComandaItems(p[0], p[1], p[2], markOption(call));
         const QVariant targets = byPeople ? peopleTargets(p[0], p[1], p[2], label, people)
                                           : pickedComandas(p[0], store, labels, label);
-        return printAnswer(out, err, setDividirContaCMD(items, targets, label));
+        return printSplitAnswer(out, err, setDividirContaCMD(items, targets, label));
     }
     if (c == QLatin1String("split-comandas")) {
         expectPositional(
@@ -405,7 +430,7 @@ int runCommand(const Invocation& call, QTextStream& out, QTextStream& err)
         const QVariant targets = packetArgument(call.required(QStringLiteral("targets")));
         const QString label = call.required(QStringLiteral("label"));
         connectModule(call);
-        return printAnswer(out, err, setDividirContaCMD(items, targets, label));
+        return printSplitAnswer(out, err, setDividirContaCMD(items, targets, label));
     }
     if (c == QLatin1String("undo")) {
         expectPositional(
@@ -420,7 +445,9 @@ int runCommand(const Invocation& call, QTextStream& out, QTextStream& err)
         const QVariant answer = mode == QLatin1String("positions")
                                     ? setCancelaDivisao(p[0], p[1], p[2], holder)
                                     : setCancelaDivisaoCMD(p[0], p[1], p[2], holder);
-        const QJsonObject result{{QStringLiteral("answer"), answerToJson(answer)},
+        const QVariant shown =
+            isErrorText(answer) ? QVariant(nonEmptyErrorText(answer.toString())) : answer;
+        const QJsonObject result{{QStringLiteral("answer"), answerToJson(shown)},
                                  {QStringLiteral("holder"), answerToJson(holder)}};
         out << jsonText(result) << '\n';
         if (!isErrorText(answer))
@@ -473,18 +500,18 @@ int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         err << "dividirconta: " << error.what() << '\n';
         return ExitUsage;
     } catch (const UnreadablePacket& error) {
-        const QString text = QString::fromStdString(error.what());
+        const QString text = nonEmptyErrorText(QString::fromStdString(error.what()));
         out << jsonText(text) << '\n';
         reportError(err, text);
         return ExitErrorAnswer;
     } catch (const ModuleError& error) {
         // The database could not be reached, or a request typed by hand was refused before
         // the service was asked: answered like a service error text.
-        out << jsonText(error.text()) << '\n';
+        out << jsonText(nonEmptyErrorText(error.text())) << '\n';
         reportError(err, error.text());
         return ExitErrorAnswer;
     } catch (const std::exception& error) {
-        err << "dividirconta: " << error.what() << '\n';
+        reportError(err, QString::fromUtf8(error.what()));
         return ExitErrorAnswer;
     }
 }

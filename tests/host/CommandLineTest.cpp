@@ -1,6 +1,7 @@
 #include "host/CommandLine.h"
 
 #include "host/DemoParameters.h"
+#include "platform/db/FaultInjection.h"
 #include "screen/ParametersFile.h"
 #include "service/DataModule.h"
 #include "shared/MemoryTable.h"
@@ -319,6 +320,33 @@ TEST_F(CommandLine, ErrorAnswersExitOneAndUsageErrorsExitTwo)
         EXPECT_EQ(r.err.count(QLatin1Char(10)), 1) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
     }
+}
+
+// The re-read of the comanda runs after the commit: when it fails the split stands, and the
+// exit code must tell a script so rather than pass the error text off as the result.
+TEST_F(CommandLine, ASplitSavedWhoseComandaCannotBeReadAgainExitsThree)
+{
+    const QStringList comanda{"--db", db, "0001", "0000000001", "0000000101"};
+    const QStringList split =
+        QStringList{"split-positions"} + comanda + QStringList{"--mark", "1,2", "--to", "01,02"};
+    fault::resetCount();
+    ASSERT_EQ(run(split).code, 0);
+    const int executions = fault::executionCount();
+    ASSERT_EQ(run(QStringList{"undo", "--mode", "positions"} + comanda).code, 0);
+
+    fault::failExecution(executions); // the last one: the items lookup after the commit
+    const CliRun saved = run(split);
+    fault::disarm();
+    EXPECT_EQ(saved.code, 3) << saved.err.toStdString();
+    EXPECT_TRUE(saved.err.startsWith(
+        "dividirconta: a divisão foi gravada, mas a comanda não pôde ser lida de novo: "))
+        << saved.err.toStdString();
+    EXPECT_FALSE(saved.json().toArray().at(0).toString().isEmpty());
+
+    // The split is there: undoing it answers true.
+    const CliRun undo = run(QStringList{"undo", "--mode", "positions"} + comanda);
+    EXPECT_EQ(undo.code, 0) << undo.err.toStdString();
+    EXPECT_EQ(undo.json().toObject().value("answer"), true);
 }
 
 TEST_F(CommandLine, TheProgramReadsARequestFromStandardInput)
