@@ -349,6 +349,49 @@ TEST_F(CommandLine, ASplitSavedWhoseComandaCannotBeReadAgainExitsThree)
     EXPECT_EQ(undo.json().toObject().value("answer"), true);
 }
 
+TEST_F(CommandLine, HelpShowsOneCommandWithAnExampleAndOptionsAreCheckedPerCommand)
+{
+    struct Case
+    {
+        QStringList arguments;
+        int code;
+        const char* expected; // in the output (code 0) or on standard error
+    };
+    const QList<Case> cases{
+        {{"help"}, 0, "  split-comandas --db PATH CDFILIAL NRVENDAREST NRCOMANDA --mark ITENS"},
+        {{"--help"}, 0, "3 divisão gravada mas a comanda não pôde ser lida de novo"},
+        {{"help", "split-comandas"}, 0, "exemplo:\n  dividirconta split-comandas --db "},
+        {{"split-comandas", "--help"}, 0, "uso: dividirconta split-comandas --db PATH --items"},
+        // --help wins over whatever else the call holds, a wrong option included.
+        {{"undo", "--bogus", "--help"}, 0, "opções: --db, --connection, --mode, --compact"},
+        {{"help", "bogus"}, 2, "comando desconhecido: bogus; comandos: demo-db, demo, items"},
+        {{"items", "--people", "3"},
+         2,
+         "opção desconhecida para items: --people; opções: --db, --connection, --compact, "
+         "--help"},
+        {{"demo-db", "--force=yes", "x.db"}, 2, "a opção --force não leva valor"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = run(c.arguments);
+        EXPECT_EQ(r.code, c.code) << c.arguments.join(' ').toStdString();
+        const QString& text = c.code == 0 ? r.out : r.err;
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.expected)))
+            << c.arguments.join(' ').toStdString() << "\n"
+            << text.toStdString();
+    }
+}
+
+TEST_F(CommandLine, CompactWritesEachAnswerOnOneLine)
+{
+    const QStringList items{"items", "--db", db, "0001", "0000000001", "0000000101"};
+    const CliRun indented = run(items);
+    const CliRun compact = run(items + QStringList{"--compact"});
+    ASSERT_EQ(compact.code, 0) << compact.err.toStdString();
+    EXPECT_GT(indented.out.count(QLatin1Char(10)), 1);
+    EXPECT_EQ(compact.out.count(QLatin1Char(10)), 1);
+    EXPECT_EQ(compact.json(), indented.json());
+}
+
 TEST_F(CommandLine, TheProgramReadsARequestFromStandardInput)
 {
     const QString items = markedItemsFile({"000003"});
