@@ -1,4 +1,5 @@
-// Prints every text the module can send to SQL Server as a JSON list of {"name", "text"}, for
+// Prints every text the module can send to SQL Server as a JSON list of {"name", "text"} (or
+// "sameAs" the first name of a text sent twice, or "sendsNothing" for a path that sends none), for
 // the T-SQL syntax check (check_tsql.py). The texts are taken where the driver would receive
 // them: a recording stand-in for Qt's ODBC driver sits under the module's own connection code,
 // so the dialect rewrite, the per-server texts and the engine's own statements all apply, and
@@ -9,6 +10,7 @@
 
 #include "RecordingSqlDriver.h"
 #include "db/SaleSchema.h"
+#include "host/DemoListing.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Statement.h"
 #include "platform/errors/ModuleError.h"
@@ -118,6 +120,17 @@ std::vector<TextSource> textSources()
              fillDemoDatabase(RecordingConnection, true);
              return QStringList();
          }},
+        // The command line's listing of the demo comandas.
+        {QStringLiteral("demoComandas"),
+         [](Connection& c) {
+             listComandas(c);
+             return QStringList();
+         }},
+        {QStringLiteral("demoComanda"),
+         [](Connection& c) {
+             findComanda(c, QStringLiteral("0001"), QStringLiteral("1"), QStringLiteral("12"));
+             return QStringList();
+         }},
         // Texts the SQL Server engine makes itself go here, one line each, e.g.
         // {QStringLiteral("lockTimeout"), [](Connection&) { return QStringList{...}; }},
     };
@@ -179,6 +192,9 @@ int main(int argc, char** argv)
         }
         RecordingSqlDriver::answerQueriesWith({}, {});
         produced = RecordingSqlDriver::takeTexts() + produced;
+        if (produced.isEmpty()) // listed all the same: a path that starts sending shows up
+            texts.append(QJsonObject{{QStringLiteral("name"), source.name},
+                                     {QStringLiteral("sendsNothing"), true}});
         for (qsizetype i = 0; i < produced.size(); ++i) {
             const QString sent = withDriverParameters(produced.at(i));
             const QString name = produced.size() == 1

@@ -2,8 +2,8 @@
 
 Usage: check_tsql.py <dc_sqlserver_texts program>
 
-The program prints the texts as a JSON list of {"name", "text"}; each is parsed on its own, as
-the driver sends it, with sqlfluff's T-SQL grammar (no lint rules). A text fails when the parser
+The program prints the texts as a JSON list of {"name", "text"} (see SqlServerTexts.cpp); each
+is parsed on its own, as the driver sends it, with sqlfluff's T-SQL grammar (no lint rules). A text fails when the parser
 reports an error or leaves an unparsable section, or when a MERGE lacks its final semicolon,
 which SQL Server requires and the grammar does not. The broken texts below must all fail first:
 a parser that accepts one of them proves nothing about the others.
@@ -123,8 +123,8 @@ def parsed_faults(linter, text):
     return found
 
 
-def first_line(text):
-    return text.strip().splitlines()[0] if text.strip() else ""
+def opening(text):
+    return " ".join(text.split())[:64]
 
 
 def main():
@@ -135,7 +135,8 @@ def main():
     except ImportError:
         print("sqlfluff não está instalado (pacote Debian sqlfluff): a verificação T-SQL é pulada.")
         return 77
-    linter = Linter(config=FluffConfig(overrides={"dialect": "tsql"}))
+    # The raw templater: the texts are sent as they stand, not as templates.
+    linter = Linter(config=FluffConfig(overrides={"dialect": "tsql", "templater": "raw"}))
 
     accepted = [name for name, text in BROKEN_TEXTS if not faults(linter, text)[0]]
     if accepted:
@@ -150,10 +151,13 @@ def main():
     texts = json.loads(program.stdout)
 
     failed = 0
-    parsed = [entry for entry in texts if "sameAs" not in entry]
+    parsed = [entry for entry in texts if "text" in entry]
     for entry in texts:
         if "sameAs" in entry:
             print("ok   %-34s same text as %s" % (entry["name"], entry["sameAs"]))
+            continue
+        if entry.get("sendsNothing"):
+            print("--   %-34s sends nothing to SQL Server" % entry["name"])
             continue
         found, ruled = faults(linter, entry["text"])
         if found:
@@ -162,12 +166,12 @@ def main():
             print("     " + entry["text"].replace("\n", "\n     "))
         else:
             note = " [%s: own rule]" % ", ".join(ruled) if ruled else ""
-            print("ok   %-34s %s%s" % (entry["name"], first_line(entry["text"])[:64], note))
+            print("ok   %-34s %s%s" % (entry["name"], opening(entry["text"]), note))
 
     print("%d of %d texts are valid T-SQL (sqlfluff %s, dialect tsql); %d broken texts rejected; "
           "%.1f s" % (len(parsed) - failed, len(parsed), sqlfluff.__version__, len(BROKEN_TEXTS),
                       time.monotonic() - started))
-    return 1 if failed or not texts else 0
+    return 1 if failed or not parsed else 0
 
 
 if __name__ == "__main__":
