@@ -3,12 +3,13 @@
 Usage: check_tsql.py <dc_sqlserver_texts program>
 
 The program prints the texts as a JSON list of {"name", "text"} (see SqlServerTexts.cpp); each
-is parsed on its own, as the driver sends it, with sqlfluff's T-SQL grammar (no lint rules). A text fails when the parser
-reports an error or leaves an unparsable section, or when a MERGE lacks its final semicolon,
-which SQL Server requires and the grammar does not. The broken texts below must all fail first:
-a parser that accepts one of them proves nothing about the others.
+is parsed on its own, as the driver sends it, with sqlfluff's T-SQL grammar (no lint rules). A
+text fails when the parser reports an error or leaves an unparsable section, or when a MERGE
+lacks its final semicolon, which SQL Server requires and the grammar does not. The broken texts
+below must all fail first (and their mended forms pass): a parser that accepts one of them
+proves nothing about the others.
 
-Debian's sqlfluff (1.4.5) lacks three valid forms the module sends: SET DATEFORMAT,
+Debian's sqlfluff (1.4.5) lacks three valid T-SQL forms: SET DATEFORMAT,
 SET LOCK_TIMEOUT and a table hint on MERGE's target (MERGE T WITH (HOLDLOCK) AS C). Each is
 checked by its own narrow rule below (GRAMMAR_GAPS); the rest of such a text still goes through
 the parser.
@@ -22,33 +23,33 @@ import subprocess
 import sys
 import time
 
+_MERGE_REST = ("USING (SELECT @P1 AS CDFILIAL) AS R ON C.CDFILIAL = R.CDFILIAL\n"
+               "WHEN MATCHED THEN UPDATE SET LAST_NUMBER = C.LAST_NUMBER + 1\n"
+               "WHEN NOT MATCHED THEN INSERT (CDFILIAL, LAST_NUMBER) VALUES (R.CDFILIAL, 1)\n"
+               "OUTPUT inserted.LAST_NUMBER")
+
+# (fault, broken text, the same text mended or None): the broken text must be refused and the
+# mended one accepted, so each is refused for its fault and not for something else.
 BROKEN_TEXTS = [
-    ("misspelt keyword", "SELEC 1 FROM X"),
-    ("misspelt keyword inside", "DELETE FROM ITCOMANDAVEN WHER CDFILIAL = @P1"),
-    ("LIMIT", "SELECT NRCOMANDA FROM COMANDAVEN ORDER BY NRCOMANDA LIMIT 1"),
-    (
-        "MERGE without its final semicolon",
-        "MERGE PIMPROXCODIGO WITH (HOLDLOCK) AS C\n"
-        "USING (SELECT @P1 AS CDFILIAL) AS R ON C.CDFILIAL = R.CDFILIAL\n"
-        "WHEN MATCHED THEN UPDATE SET LAST_NUMBER = C.LAST_NUMBER + 1\n"
-        "WHEN NOT MATCHED THEN INSERT (CDFILIAL, LAST_NUMBER) VALUES (R.CDFILIAL, 1)\n"
-        "OUTPUT inserted.LAST_NUMBER",
-    ),
-    ("misspelt SET option", "SET DATEFROMAT ymd"),
-    ("SET DATEFORMAT with an unknown order", "SET DATEFORMAT ymdd"),
-    ("SET LOCK_TIMEOUT without a number", "SET LOCK_TIMEOUT 5 SECONDS"),
-    (
-        "misspelt MERGE table hint",
-        "MERGE PIMPROXCODIGO WITH (HOLDLOK) AS C\n"
-        "USING (SELECT @P1 AS CDFILIAL) AS R ON C.CDFILIAL = R.CDFILIAL\n"
-        "WHEN MATCHED THEN UPDATE SET LAST_NUMBER = C.LAST_NUMBER + 1;",
-    ),
-    (
-        "upsert of the other engines",
-        "INSERT INTO PIMPROXCODIGO (CDFILIAL, LAST_NUMBER) SELECT @P1, 1\n"
-        "ON CONFLICT (CDFILIAL) DO UPDATE SET LAST_NUMBER = PIMPROXCODIGO.LAST_NUMBER + 1\n"
-        "RETURNING LAST_NUMBER",
-    ),
+    ("misspelt keyword", "SELEC 1 FROM X", "SELECT 1 FROM X"),
+    ("misspelt keyword inside", "DELETE FROM ITCOMANDAVEN WHER CDFILIAL = @P1",
+     "DELETE FROM ITCOMANDAVEN WHERE CDFILIAL = @P1"),
+    ("LIMIT", "SELECT NRCOMANDA FROM COMANDAVEN ORDER BY NRCOMANDA LIMIT 1",
+     "SELECT TOP 1 NRCOMANDA FROM COMANDAVEN ORDER BY NRCOMANDA"),
+    ("MERGE without its final semicolon", "MERGE PIMPROXCODIGO AS C\n" + _MERGE_REST,
+     "MERGE PIMPROXCODIGO AS C\n" + _MERGE_REST + ";"),
+    ("MERGE with a table hint, without its final semicolon",
+     "MERGE PIMPROXCODIGO WITH (HOLDLOCK) AS C\n" + _MERGE_REST,
+     "MERGE PIMPROXCODIGO WITH (HOLDLOCK) AS C\n" + _MERGE_REST + ";"),
+    ("misspelt MERGE table hint", "MERGE PIMPROXCODIGO WITH (HOLDLOK) AS C\n" + _MERGE_REST + ";",
+     "MERGE PIMPROXCODIGO WITH (UPDLOCK, SERIALIZABLE) AS C\n" + _MERGE_REST + ";"),
+    ("misspelt SET option", "SET DATEFROMAT ymd", "SET DATEFORMAT ymd"),
+    ("SET DATEFORMAT with an unknown order", "SET DATEFORMAT ymdd", "SET DATEFORMAT dmy"),
+    ("SET LOCK_TIMEOUT without a number", "SET LOCK_TIMEOUT 5 SECONDS", "SET LOCK_TIMEOUT 5000"),
+    ("upsert of the other engines",
+     "INSERT INTO PIMPROXCODIGO (CDFILIAL, LAST_NUMBER) SELECT @P1, 1\n"
+     "ON CONFLICT (CDFILIAL) DO UPDATE SET LAST_NUMBER = PIMPROXCODIGO.LAST_NUMBER + 1\n"
+     "RETURNING LAST_NUMBER", None),
 ]
 
 TABLE_HINTS = ("HOLDLOCK", "SERIALIZABLE", "UPDLOCK", "ROWLOCK", "PAGLOCK", "TABLOCK", "TABLOCKX",
@@ -133,15 +134,22 @@ def main():
         import sqlfluff
         from sqlfluff.core import FluffConfig, Linter
     except ImportError:
-        print("sqlfluff não está instalado (pacote Debian sqlfluff): a verificação T-SQL é pulada.")
+        print("sqlfluff não está instalado (pacote Debian sqlfluff): "
+              "a verificação T-SQL é pulada.")
         return 77
     # The raw templater: the texts are sent as they stand, not as templates.
     linter = Linter(config=FluffConfig(overrides={"dialect": "tsql", "templater": "raw"}))
 
-    accepted = [name for name, text in BROKEN_TEXTS if not faults(linter, text)[0]]
-    if accepted:
-        for name in accepted:
-            print("FAIL the parser accepts a broken text (%s): the check would prove nothing" % name)
+    untrusted = False
+    for fault, broken, mended in BROKEN_TEXTS:
+        if not faults(linter, broken)[0]:
+            untrusted = True
+            print("FAIL the check accepts a broken text (%s): it would prove nothing" % fault)
+        if mended is not None and faults(linter, mended)[0]:
+            untrusted = True
+            print("FAIL the check refuses the mended text of its case %r: %s"
+                  % (fault, "; ".join(faults(linter, mended)[0])))
+    if untrusted:
         return 1
 
     program = subprocess.run([sys.argv[1]], capture_output=True, text=True, check=False)
