@@ -34,8 +34,9 @@ using dc::tsql::RecordingSqlDriver;
 
 namespace {
 
-const QString RecordingConnection =
-    QStringLiteral("Provider=SQLOLEDB.1;Data Source=tsql-check;Initial Catalog=VENDA");
+// With a busy time-out, so that a lock time-out the session may set is among the texts.
+const QString RecordingConnection = QStringLiteral(
+    "Provider=SQLOLEDB.1;Data Source=tsql-check;Initial Catalog=VENDA;Busy Timeout=5000");
 
 struct TextSource
 {
