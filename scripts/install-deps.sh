@@ -18,9 +18,10 @@ packages=(
 )
 
 # The PostgreSQL server, for the tests that also run on it: they start a private throw-away
-# server of their own (scripts/test-postgres.sh), never the system's. Without it those tests are
-# skipped with one line saying so, so a failed install of it does not stop the rest.
-optional=(postgresql)
+# server of their own (scripts/test-postgres.sh), never the system's; sqlfluff, whose T-SQL
+# grammar checks every text the module can send to SQL Server (tests/tsql). Without one of them
+# its tests are skipped with one line saying so, so a failed install does not stop the rest.
+optional=(postgresql sqlfluff)
 
 installed() {
     dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
@@ -50,8 +51,10 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 if [ ${#missing_optional[@]} -gt 0 ]; then
-    echo "Installing: ${missing_optional[*]}"
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-        "${missing_optional[@]}" ||
-        echo "PostgreSQL could not be installed; the tests on it will be skipped."
+    # One at a time: a package that cannot be installed skips only its own tests.
+    for p in "${missing_optional[@]}"; do
+        echo "Installing: $p"
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$p" ||
+            echo "$p could not be installed; the tests that need it will be skipped."
+    done
 fi
