@@ -64,7 +64,8 @@ demo: build
 bench: build
 	@$(BUILD_DIR)/bench/dividirconta-bench
 
-# A private PostgreSQL server for the run (durable, as SQLite is), stopped however it ends.
+# A private PostgreSQL server for the run (durable, as SQLite is), stopped however it ends;
+# the same server is also reached through a proxy holding each packet DC_BENCH_DELAY_MS (0.5).
 bench-server: build
 	@state=$(BUILD_DIR)/postgres-bench; \
 	trap 'scripts/test-postgres.sh stop '"$$state" EXIT; \

@@ -1,8 +1,11 @@
 // The split and the undo of the service on the embedded SQLite file and on a PostgreSQL server
 // over its local socket, side by side, with the statements each call runs and the cost of one
-// round trip on each engine. The server is named by DC_TEST_POSTGRES or DC_TEST_POSTGRES_FILE
+// round trip on each engine; and the same server behind a proxy that holds every packet for
+// DC_BENCH_DELAY_MS (0.5 by default) each way, as a till's network does, counting the round
+// trips of each call. The server is named by DC_TEST_POSTGRES or DC_TEST_POSTGRES_FILE
 // (`make bench-server` starts a private one); without it only SQLite runs.
 
+#include "DelayProxy.h"
 #include "db/SaleSchema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FaultInjection.h"
@@ -17,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -46,6 +50,7 @@ const QList<SplitCase>& splitCases()
         {1, 2, QStringLiteral("0000000001"), QStringLiteral("0000000101")},
         {10, 4, QStringLiteral("0000000002"), QStringLiteral("0000000201")},
         {50, 10, QStringLiteral("0000000003"), QStringLiteral("0000000301")},
+        {100, 20, QStringLiteral("0000000004"), QStringLiteral("0000000401")},
     };
     return cases;
 }
@@ -57,6 +62,26 @@ QString serverConnection()
     if (server.isEmpty() && !file.fileName().isEmpty() && file.open(QIODevice::ReadOnly))
         server = QString::fromUtf8(file.readLine()).trimmed();
     return server;
+}
+
+const char* const Delayed = "postgresql-delayed";
+
+double oneWayDelayMs()
+{
+    bool ok = false;
+    const double delay = qEnvironmentVariable("DC_BENCH_DELAY_MS").toDouble(&ok);
+    return ok && delay >= 0 ? delay : 0.5;
+}
+
+// The server's Unix socket, from a connection string whose Data Source is FOLDER:PORT; empty
+// when the server is reached some other way.
+std::string serverSocket(const QString& server)
+{
+    static const QRegularExpression source(QStringLiteral("Data Source=(/[^;]*):(\\d+)"));
+    const QRegularExpressionMatch match = source.match(server);
+    if (!match.hasMatch())
+        return {};
+    return (match.captured(1) + QStringLiteral("/.s.PGSQL.") + match.captured(2)).toStdString();
 }
 
 void run(Connection& connection, const QString& sql)
@@ -120,6 +145,15 @@ public:
             connection.open();
             buildFixture(connection);
         }
+        // The same database through the proxy, over TCP as a till reaches its server.
+        const std::string socket = serverSocket(server);
+        if (!m_database.isEmpty() && !socket.empty()) {
+            m_proxy = std::make_unique<DelayProxy>(socket, oneWayDelayMs());
+            QString text = m_connections["postgresql"];
+            text.replace(QRegularExpression(QStringLiteral("Data Source=[^;]*")),
+                         QStringLiteral("Data Source=127.0.0.1:%1").arg(m_proxy->port()));
+            m_connections[Delayed] = text;
+        }
     }
 
     ~Engines()
@@ -133,8 +167,20 @@ public:
 
     QStringList names() const
     {
-        return m_connections.count("postgresql") ? QStringList{"sqlite", "postgresql"}
-                                                 : QStringList{"sqlite"};
+        QStringList names{QStringLiteral("sqlite")};
+        for (const char* engine : {"postgresql", Delayed})
+            if (m_connections.count(engine))
+                names << QString::fromLatin1(engine);
+        return names;
+    }
+
+    DelayProxy* proxy() const { return m_proxy.get(); }
+
+    // Forgets the data module, so the next call connects again.
+    void disconnect()
+    {
+        resetDataModule();
+        m_connected.clear();
     }
 
     // The data module on `engine`'s database, as a host connects it.
@@ -163,9 +209,21 @@ private:
     std::map<std::string, QString> m_connections;
     QString m_database;
     std::string m_connected;
+    std::unique_ptr<DelayProxy> m_proxy;
 };
 
 Engines* engines = nullptr;
+
+void resetRoundTrips(const std::string& engine)
+{
+    if (engine == Delayed)
+        engines->proxy()->resetRoundTrips();
+}
+
+long roundTripsOf(const std::string& engine)
+{
+    return engine == Delayed ? engines->proxy()->roundTrips() : -1;
+}
 
 QVariant markedItems(TrdmDividirConta& module, const SplitCase& c)
 {
@@ -210,8 +268,11 @@ void resetCounters(TrdmDividirConta& module)
     module.adcDividirConta.execDirect(QStringLiteral("UPDATE PIMPROXCODIGO SET LAST_NUMBER = 0"));
 }
 
-void report(benchmark::State& state, const SplitCase& c, int statements)
+// Round trips are counted only where the proxy sees them.
+void report(benchmark::State& state, const SplitCase& c, int statements, long roundTrips)
 {
+    if (roundTrips >= 0)
+        state.counters["roundtrips"] = static_cast<double>(roundTrips);
     state.counters["statements"] = statements;
     state.counters["shares"] = c.items * c.positions;
     state.counters["statements/share"] = static_cast<double>(statements) / (c.items * c.positions);
@@ -227,16 +288,19 @@ void splitBench(benchmark::State& state, const std::string& engine, const SplitC
         undo(c);
         resetCounters(module);
         int statements = 0;
+        long roundTrips = -1;
         for (auto _ : state) {
             fault::resetCount();
+            resetRoundTrips(engine);
             split(items, targets);
             state.PauseTiming();
             statements = fault::executionCount();
+            roundTrips = roundTripsOf(engine);
             undo(c);
             resetCounters(module);
             state.ResumeTiming();
         }
-        report(state, c, statements);
+        report(state, c, statements, roundTrips);
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
     }
@@ -252,18 +316,45 @@ void undoBench(benchmark::State& state, const std::string& engine, const SplitCa
         undo(c);
         resetCounters(module);
         int statements = 0;
+        long roundTrips = -1;
         for (auto _ : state) {
             state.PauseTiming();
             split(items, targets);
             fault::resetCount();
+            resetRoundTrips(engine);
             state.ResumeTiming();
             undo(c);
             state.PauseTiming();
             statements = fault::executionCount();
+            roundTrips = roundTripsOf(engine);
             resetCounters(module);
             state.ResumeTiming();
         }
-        report(state, c, statements);
+        report(state, c, statements, roundTrips);
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
+// Connecting the data module and reading one comanda's items: what every call of a host or of
+// the command line pays before it splits.
+void connectBench(benchmark::State& state, const std::string& engine)
+{
+    try {
+        const SplitCase& c = splitCases().first();
+        long roundTrips = -1;
+        for (auto _ : state) {
+            state.PauseTiming();
+            engines->disconnect();
+            resetRoundTrips(engine);
+            state.ResumeTiming();
+            markedItems(engines->module(engine), c);
+            state.PauseTiming();
+            roundTrips = roundTripsOf(engine);
+            state.ResumeTiming();
+        }
+        if (roundTrips >= 0)
+            state.counters["roundtrips"] = static_cast<double>(roundTrips);
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
     }
@@ -310,15 +401,28 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(("roundtrip/" + name.toStdString()).c_str(),
                                          roundTripBench, name.toStdString())
                 ->Unit(benchmark::kMicrosecond);
+        for (const QString& name : names)
+            benchmark::RegisterBenchmark(("connect+items/" + name.toStdString()).c_str(),
+                                         connectBench, name.toStdString())
+                ->Unit(benchmark::kMillisecond);
+        if (workspace.proxy() != nullptr)
+            std::printf("%s: the same server through a proxy holding each packet %.2f ms each "
+                        "way\n",
+                        Delayed, workspace.proxy()->oneWayDelayMs());
         for (const SplitCase& c : splitCases()) {
             const std::string size = std::to_string(c.items) + "x" + std::to_string(c.positions);
             for (const auto& [operation, function] :
                  {std::pair{"split/", &splitBench}, std::pair{"undo/", &undoBench}}) {
-                for (const QString& name : names)
-                    benchmark::RegisterBenchmark(
+                for (const QString& name : names) {
+                    auto* bench = benchmark::RegisterBenchmark(
                         (operation + name.toStdString() + "/" + size).c_str(), function,
-                        name.toStdString(), c)
-                        ->Unit(benchmark::kMillisecond);
+                        name.toStdString(), c);
+                    bench->Unit(benchmark::kMillisecond);
+                    // Behind the proxy a large split takes seconds, and every undo iteration
+                    // runs one untimed: a few iterations say enough.
+                    if (name == QLatin1String(Delayed))
+                        bench->Iterations(c.items >= 50 ? 1 : 5);
+                }
             }
         }
         benchmark::RunSpecifiedBenchmarks();
