@@ -19,16 +19,10 @@ struct Amounts
     double surcharge = 0;
 };
 
-// Every share but the last: the quotients in extended precision, the quantity rounded to
-// three decimals from it, the money quotients rounded to double before the cut.
 Amounts regularShare(const ShareItem& item, int n)
 {
-    const auto divisor = static_cast<long double>(n);
-    auto money = [&](double value) {
-        return Trunc2(static_cast<double>(static_cast<long double>(value) / divisor));
-    };
-    return {RoundDec(static_cast<long double>(item.QTPRODCOMVEN) / divisor, 3),
-            money(item.VRDESCCOMVEN), money(item.VRACRCOMVEN)};
+    return {shareQuantity(item.QTPRODCOMVEN, n), shareMoney(item.VRDESCCOMVEN, n),
+            shareMoney(item.VRACRCOMVEN, n)};
 }
 
 // The last share takes what the item and the sum of its n shares differ by, the sum taken
@@ -109,6 +103,17 @@ double toCents(double value)
 }
 
 } // namespace
+
+double shareQuantity(double quantity, int n)
+{
+    return RoundDec(static_cast<long double>(quantity) / static_cast<long double>(n), 3);
+}
+
+double shareMoney(double value, int n)
+{
+    return Trunc2(
+        static_cast<double>(static_cast<long double>(value) / static_cast<long double>(n)));
+}
 
 SharePlan planShares(const ShareRequest& request)
 {

@@ -99,6 +99,12 @@ struct SharePlan
 // of an item with a share whose line value cuts to 0 or less.
 SharePlan planShares(const ShareRequest& request);
 
+// The cuts of one share of a value divided among n (before the last share's remainder):
+// quantity rounded to 3 decimals from an extended-precision quotient, money cut to 2
+// decimals from the quotient rounded to double.
+double shareQuantity(double quantity, int n);
+double shareMoney(double value, int n);
+
 // The rows of an item table (screen or service layout) as the arithmetic reads them: the
 // visible rows in their order, without moving the cursor.
 QList<ShareItem> shareItemsFromTable(const MemoryTable& items);
