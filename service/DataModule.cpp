@@ -5,6 +5,7 @@
 #include "platform/hostlib/ErrorMessage.h"
 #include "platform/hostlib/NextNumberGenerator.h"
 #include "platform/hostlib/ProgramInfo.h"
+#include "service/ExactCentsSetting.h"
 #include "service/QueryParams.h"
 #include "service/SqlStorages.h"
 #include "shared/RowLayouts.h"
@@ -85,6 +86,8 @@ void TrdmDividirConta::adcDividirContaBeforeConnect()
 void TrdmDividirConta::adcDividirContaAfterConnect()
 {
     SetADODBSession(adcDividirConta);
+    // The host's setting, read where it keeps its other parameters; a call may still change it.
+    setExactCents(exactCentsFromProgramFolder());
     // The connected server decides which text of each stored statement runs.
     assNrPosMesa.applyTo(adqNrPosMesa, adcDividirConta);
     assValComanda.applyTo(adqValComanda, adcDividirConta);
