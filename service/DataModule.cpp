@@ -67,7 +67,10 @@ TrdmDividirConta::TrdmDividirConta()
                     &adqStoredItem,
                     &acmDelSavedComponents,
                     &acmDelOrphanSavedComponents,
-                    &adqTargetComanda};
+                    &adqTargetComanda,
+                    &adqShareKinds,
+                    &adqValidaTotalPosicao,
+                    &adqSavedRowKinds};
     for (Statement* statement : std::as_const(m_statements))
         statement->setConnection(&adcDividirConta);
 
