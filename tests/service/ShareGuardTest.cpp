@@ -293,5 +293,34 @@ TEST_F(ShareGuard, SplitAmongPeopleWritesWhatTheArithmeticAnswers)
     runTrials(Kind::People, true, 25);
 }
 
+// A request the split refuses, the dry run refuses with the same text, writing nothing.
+TEST_F(ShareGuard, DryRunRefusesWhatTheSplitRefuses)
+{
+    addItem({.number = "000001", .quantity = 1, .price = 3.00});
+    const QVariant unmarked = marked({});
+    const QVariant gone = targetRows({{Branch, "0000000002", "0000000299", "0000000029"}});
+    const QString before = snapshot();
+    struct Case
+    {
+        const char* name;
+        QVariant dry;
+        QVariant split;
+    };
+    const QList<Case> cases{
+        {"nothing marked", dryRunDividirConta(unmarked, positionRows(2, {"01", "02"})),
+         setDividirConta(unmarked, positionRows(2, {"01", "02"}))},
+        {"no position chosen", dryRunDividirConta(marked({"000001"}), positionRows(2, {})),
+         setDividirConta(marked({"000001"}), positionRows(2, {}))},
+        {"a target comanda that does not exist", dryRunDividirContaCMD(marked({"000001"}), gone),
+         setDividirContaCMD(marked({"000001"}), gone, SourceLabel)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.dry.typeId(), QMetaType::QString);
+        EXPECT_EQ(c.dry, c.split);
+    }
+    EXPECT_EQ(snapshot(), before);
+}
+
 } // namespace
 } // namespace dc::test

@@ -30,8 +30,9 @@ class UndoMixedKinds : public SplitTest
 protected:
     // A: 000001 (2 x 10.00, discount 0.10), 000002 (3 x 5.00, surcharge 0.05, one component),
     // 000003 left alone; B: 000001 (1 x 9.00, discount 0.03).
-    void arrange()
+    void arrange(bool exactCents = false)
     {
+        module().setExactCents(exactCents);
         for (const char* table : {"ITCOMANDAVEN", "ITCOMANDAEST", "ITCMDVENORIG", "ITCMDESTORIG"})
             exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
         addItem({.number = "000001", .quantity = 2, .price = 10.00, .discount = 0.10});
@@ -115,6 +116,26 @@ protected:
     QString m_sums;
 };
 
+struct Scenario
+{
+    QList<Step> splits;
+    QList<ShareOrigin> undos;
+    bool exact;
+};
+
+QList<Scenario> scenarios(const QList<QList<Step>>& splitOrders,
+                          const QList<QList<ShareOrigin>>& undoOrders)
+{
+    QList<Scenario> all;
+    for (const bool exact : {false, true}) {
+        for (const QList<Step>& splits : splitOrders) {
+            for (const QList<ShareOrigin>& undos : undoOrders)
+                all << Scenario{splits, undos, exact};
+        }
+    }
+    return all;
+}
+
 TEST_F(UndoMixedKinds, EachUndoTakesBackOnlyItsOwnKindInEitherOrder)
 {
     using Kind = ShareOrigin;
@@ -162,9 +183,13 @@ TEST_F(UndoMixedKinds, EachUndoTakesBackOnlyItsOwnKindInEitherOrder)
 TEST_F(UndoMixedKinds, ReceivingComandaUndoesItsOwnSplitAndKeepsWhatItReceived)
 {
     using Kind = ShareOrigin;
-    for (const bool positionsFirst : {true, false}) {
-        SCOPED_TRACE(positionsFirst ? "B's positions first" : "A's comandas first");
-        arrange();
+    for (const auto& [positionsFirst, exact] :
+         {std::pair{true, false}, {false, false}, {true, true}, {false, true}}) {
+        SCOPED_TRACE(QStringLiteral("%1, exact cents %2")
+                         .arg(positionsFirst ? "B's positions first" : "A's comandas first")
+                         .arg(exact)
+                         .toStdString());
+        arrange(exact);
         split(Step::SplitIntoComandas);
         splitInB();
         const QStringList received = kindRows(Kind::Comandas);
