@@ -62,12 +62,16 @@ public:
     CatalogueStatement adqVdComandaOri{QStringLiteral("adqVdComandaOri")};
 
     // Added safeguards: the stored amounts of an item, read inside a split's transaction,
-    // whether a target comanda exists, and the removal of saved component rows once an undo
-    // has restored them or when their item row is not saved at all.
+    // whether a target comanda exists, the removal of saved component rows once an undo
+    // has restored them or when their item row is not saved at all, and the kinds of split a
+    // comanda holds, so an undo never crosses into the other kind.
     CatalogueStatement adqStoredItem{QStringLiteral("adqStoredItem")};
     CatalogueStatement acmDelSavedComponents{QStringLiteral("acmDelSavedComponents")};
     CatalogueStatement acmDelOrphanSavedComponents{QStringLiteral("acmDelOrphanSavedComponents")};
     CatalogueStatement adqTargetComanda{QStringLiteral("adqTargetComanda")};
+    CatalogueStatement adqShareKinds{QStringLiteral("adqShareKinds")};
+    CatalogueStatement adqValidaTotalPosicao{QStringLiteral("adqValidaTotalPosicao")};
+    CatalogueStatement adqSavedRowKinds{QStringLiteral("adqSavedRowKinds")};
 
     // Connection handlers.
     void adcDividirContaBeforeConnect();
@@ -105,6 +109,11 @@ public:
     // Rolls back whatever the failed operation wrote and answers the error's text.
     QString failureAnswer(const std::exception& error);
 
+    // Exact cents: each split item's last share takes on its surcharge the cents its shares'
+    // TOTALs would drop. Off unless the parameters file turns it on when the module connects.
+    void setExactCents(bool on) { m_exactCents = on; }
+    bool exactCents() const { return m_exactCents; }
+
     // Every statement member, in declaration order.
     const QList<Statement*>& statements() const { return m_statements; }
 
@@ -115,6 +124,7 @@ public:
 
 private:
     QList<Statement*> m_statements;
+    bool m_exactCents = false;
 };
 
 // The one instance of the process; empty until the screen's start-up creates it.

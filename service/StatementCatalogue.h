@@ -23,11 +23,16 @@ const QList<StatementDef>& lookupStatements();
 // The 22 statements that save, write, check, delete and restore item rows.
 const QList<StatementDef>& catalogueStatements();
 // Statements the service adds to keep a split exact and an undo clean:
-// adqStoredItem reads a splittable item's stored amounts inside the split's transaction;
+// adqStoredItem reads a splittable item's stored amounts, price and seat inside the split's
+// transaction;
 // acmDelSavedComponents removes saved component rows once they are restored;
 // adqTargetComanda counts the comandas a target row of a split into comandas names;
 // acmDelOrphanSavedComponents drops saved component rows whose item row is not saved (left by
 // older undos), so an undo of the whole comanda cannot restore them as extra components.
+// adqShareKinds counts a comanda's shares of each kind (among its positions; moved by a split
+// into comandas, received or sent), adqValidaTotalPosicao sums the quantity of its shares
+// among positions, and adqSavedRowKinds lists its saved rows with the kind of the shares that
+// still come from each: with both kinds in a comanda, each undo keeps to its own.
 const QList<StatementDef>& safeguardStatements();
 
 // Texts that replace a catalogue text on the embedded engine, by statement name. SQLite runs
