@@ -15,6 +15,7 @@ QString example(const QString& words)
 QList<CommandHelp> makeHelps()
 {
     const QStringList database{QStringLiteral("db"), QStringLiteral("connection")};
+    const QStringList splitFlags{QStringLiteral("dry-run"), QStringLiteral("exact-cents")};
     return {
         {QStringLiteral("demo-db"),
          QStringLiteral("cria o banco de demonstração (SQLite) e grava o PARAMETROSPIM.CDS da "
@@ -63,21 +64,26 @@ QList<CommandHelp> makeHelps()
          {QStringLiteral("dialect")},
          {}},
         {QStringLiteral("split-positions"),
-         QStringLiteral("divide os itens marcados entre posições da mesa"),
-         {QStringLiteral("--db PATH --items ITEMS.json --positions POSITIONS.json"),
+         QStringLiteral("divide os itens marcados entre posições da mesa; --dry-run responde as "
+                        "partes que a divisão gravaria, sem gravar nada; --exact-cents põe os "
+                        "centavos que faltam no acréscimo da última parte"),
+         {QStringLiteral("--db PATH --items ITEMS.json --positions POSITIONS.json "
+                         "[--dry-run] [--exact-cents]"),
           QStringLiteral("--db PATH CDFILIAL NRVENDAREST NRCOMANDA --mark 000001,000002 "
-                         "--to 01,02")},
+                         "--to 01,02 [--dry-run] [--exact-cents]")},
          example(QStringLiteral("split-positions --db %1 %2 --mark 1,2 --to 01,02")
                      .arg(Demo, DemoComanda)),
          database + QStringList{QStringLiteral("items"), QStringLiteral("positions"),
                                 QStringLiteral("mark"), QStringLiteral("to")},
-         {}},
+         splitFlags},
         {QStringLiteral("split-comandas"),
          QStringLiteral("divide os itens marcados em outras comandas, ou entre N pessoas na "
-                        "própria comanda"),
-         {QStringLiteral("--db PATH --items ITEMS.json --targets TARGETS.json --label DSCOMANDA"),
+                        "própria comanda; --dry-run e --exact-cents como em split-positions"),
+         {QStringLiteral("--db PATH --items ITEMS.json --targets TARGETS.json --label DSCOMANDA "
+                         "[--dry-run] [--exact-cents]"),
           QStringLiteral("--db PATH CDFILIAL NRVENDAREST NRCOMANDA --mark ITENS --label DSCOMANDA "
-                         "(--to COMANDA,COMANDA --store CDLOJA | --people N)")},
+                         "(--to COMANDA,COMANDA --store CDLOJA | --people N) [--dry-run] "
+                         "[--exact-cents]")},
          example(QStringLiteral("split-comandas --db %1 %2 --mark 1 --label 0000000012 "
                                 "--people 3")
                      .arg(Demo, DemoComanda)),
@@ -85,7 +91,7 @@ QList<CommandHelp> makeHelps()
                                 QStringLiteral("label"), QStringLiteral("mark"),
                                 QStringLiteral("to"), QStringLiteral("store"),
                                 QStringLiteral("people")},
-         {}},
+         splitFlags},
         {QStringLiteral("undo"),
          QStringLiteral("desfaz as divisões da comanda (positions: entre posições; comandas: "
                         "em comandas)"),

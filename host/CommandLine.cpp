@@ -301,6 +301,32 @@ QJsonArray statementsAsJson(SqlDialect dialect)
     return array;
 }
 
+// The split commands' own flags: --exact-cents for this call only, and --dry-run, which
+// answers the shares the split would write and writes nothing.
+TrdmDividirConta& connectForSplit(const Invocation& call)
+{
+    TrdmDividirConta& module = connectModule(call);
+    if (call.flags.contains(QStringLiteral("exact-cents")))
+        module.setExactCents(true);
+    return module;
+}
+
+int splitPositions(const Invocation& call, Output& io, const QVariant& items,
+                   const QVariant& positions)
+{
+    if (call.flags.contains(QStringLiteral("dry-run")))
+        return printAnswer(io, dryRunDividirConta(items, positions));
+    return printSplitAnswer(io, setDividirConta(items, positions));
+}
+
+int splitComandas(const Invocation& call, Output& io, const QVariant& items,
+                  const QVariant& targets, const QString& label)
+{
+    if (call.flags.contains(QStringLiteral("dry-run")))
+        return printAnswer(io, dryRunDividirContaCMD(items, targets));
+    return printSplitAnswer(io, setDividirContaCMD(items, targets, label));
+}
+
 // Opens the split-bill screen for one comanda as a till does (see TillSession).
 int showScreen(const Invocation& call, Output& io)
 {
@@ -418,18 +444,17 @@ int runCommand(const Invocation& call, Output& io)
                          QStringLiteral("--db PATH CDFILIAL NRVENDAREST NRCOMANDA --mark ITENS "
                                         "--to POSIÇÕES"));
         const QStringList positions = listOption(call, QStringLiteral("to"));
-        connectModule(call);
-        return printSplitAnswer(
-            io, setDividirConta(markedComandaItems(p[0], p[1], p[2], markOption(call)),
-                                chosenPositions(positions)));
+        connectForSplit(call);
+        return splitPositions(call, io, markedComandaItems(p[0], p[1], p[2], markOption(call)),
+                              chosenPositions(positions));
     }
     if (c == QLatin1String("split-positions")) {
         expectPositional(call, 0,
                          QStringLiteral("--db PATH --items ITEMS.json --positions POSITIONS.json"));
         const QVariant items = packetArgument(call.required(QStringLiteral("items")));
         const QVariant positions = packetArgument(call.required(QStringLiteral("positions")));
-        connectModule(call);
-        return printSplitAnswer(io, setDividirConta(items, positions));
+        connectForSplit(call);
+        return splitPositions(call, io, items, positions);
     }
     if (c == QLatin1String("split-comandas") && call.options.contains(QStringLiteral("mark"))) {
         expectPositional(call, 3,
@@ -444,11 +469,11 @@ int runCommand(const Invocation& call, Output& io)
         const QStringList labels =
             byPeople ? QStringList() : listOption(call, QStringLiteral("to"));
         const QString store = byPeople ? QString() : call.required(QStringLiteral("store"));
-        connectModule(call);
+        connectForSplit(call);
         const QVariant items = markedComandaItems(p[0], p[1], p[2], markOption(call));
         const QVariant targets = byPeople ? peopleTargets(p[0], p[1], p[2], label, people)
                                           : pickedComandas(p[0], store, labels, label);
-        return printSplitAnswer(io, setDividirContaCMD(items, targets, label));
+        return splitComandas(call, io, items, targets, label);
     }
     if (c == QLatin1String("split-comandas")) {
         expectPositional(
@@ -458,8 +483,8 @@ int runCommand(const Invocation& call, Output& io)
         const QVariant items = packetArgument(call.required(QStringLiteral("items")));
         const QVariant targets = packetArgument(call.required(QStringLiteral("targets")));
         const QString label = call.required(QStringLiteral("label"));
-        connectModule(call);
-        return printSplitAnswer(io, setDividirContaCMD(items, targets, label));
+        connectForSplit(call);
+        return splitComandas(call, io, items, targets, label);
     }
     if (c == QLatin1String("undo")) {
         expectPositional(

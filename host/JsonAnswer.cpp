@@ -21,6 +21,13 @@ QJsonValue answerToJson(const QVariant& answer)
             array.append(answerToJson(element));
         return array;
     }
+    if (answer.typeId() == QMetaType::QVariantMap) {
+        QJsonObject object;
+        const QVariantMap map = answer.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            object.insert(it.key(), answerToJson(it.value()));
+        return object;
+    }
     if (answer.typeId() == QMetaType::Bool)
         return answer.toBool();
     return answer.toString();

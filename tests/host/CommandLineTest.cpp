@@ -2,6 +2,7 @@
 
 #include "host/DemoParameters.h"
 #include "platform/db/FaultInjection.h"
+#include "platform/values/Decimal.h"
 #include "screen/ParametersFile.h"
 #include "service/DataModule.h"
 #include "shared/MemoryTable.h"
@@ -390,6 +391,93 @@ TEST_F(CommandLine, CompactWritesEachAnswerOnOneLine)
     EXPECT_GT(indented.out.count(QLatin1Char(10)), 1);
     EXPECT_EQ(compact.out.count(QLatin1Char(10)), 1);
     EXPECT_EQ(compact.json(), indented.json());
+}
+
+// A packet's rows as field-name maps, so a test reads them by name.
+QList<QVariantMap> rowsByName(const QJsonObject& packet)
+{
+    QStringList names;
+    for (const QJsonValue& field : packet.value("fields").toArray())
+        names << field.toObject().value("name").toString();
+    QList<QVariantMap> rows;
+    for (const QJsonValue& row : packet.value("rows").toArray()) {
+        QVariantMap map;
+        for (int i = 0; i < names.size(); ++i)
+            map.insert(names[i], row.toArray().at(i).toVariant());
+        rows << map;
+    }
+    return rows;
+}
+
+// The dry run answers, row for row, the shares the split then writes, and writes nothing;
+// with --exact-cents each item's shares add up to the item's own total.
+TEST_F(CommandLine, DryRunAnswersTheSharesTheSplitWritesAndExactCentsKeepsEveryCent)
+{
+    const QStringList comanda{"--db", db, "0001", "0000000001", "0000000101"};
+    const QStringList split = QStringList{"split-positions"} + comanda +
+                              QStringList{"--mark", "1,2", "--to", "01,02,03", "--compact"};
+    const QStringList items = QStringList{"items"} + comanda;
+    // Rows as sorted texts: an undo puts the rows back, not necessarily in the same order, and
+    // without the table label no statement saves (NRMESADSCOMORIT).
+    const auto itemRows = [&] {
+        QStringList rows;
+        for (QVariantMap row : rowsByName(run(items).json().toObject())) {
+            row.remove("NRMESADSCOMORIT");
+            rows << QString::fromUtf8(
+                QJsonDocument(QJsonObject::fromVariantMap(row)).toJson(QJsonDocument::Compact));
+        }
+        rows.sort();
+        return rows;
+    };
+    const QJsonObject before = run(items).json().toObject();
+    const QStringList rowsBefore = itemRows();
+    const auto share = [](const QVariantMap& row) {
+        return QStringList{row.value("NRLUGARMESA").toString(),
+                           QString::number(row.value("QTPRODCOMVEN").toDouble(), 'f', 3),
+                           QString::number(row.value("VRDESCCOMVEN").toDouble(), 'f', 2),
+                           QString::number(row.value("VRACRCOMVEN").toDouble(), 'f', 2)}
+            .join(' ');
+    };
+
+    for (const bool exact : {false, true}) {
+        const QStringList flags = exact ? QStringList{"--exact-cents"} : QStringList{};
+        const CliRun dry = run(split + flags + QStringList{"--dry-run"});
+        ASSERT_EQ(dry.code, 0) << dry.err.toStdString();
+        EXPECT_EQ(dry.json().toObject().value("refused"), "");
+        const QList<QVariantMap> shares =
+            rowsByName(dry.json().toObject().value("shares").toObject());
+        ASSERT_EQ(shares.size(), 6);
+        EXPECT_EQ(itemRows(), rowsBefore);
+
+        QStringList planned;
+        QMap<QString, double> plannedTotal;
+        for (const QVariantMap& row : shares) {
+            planned << share(row);
+            plannedTotal[row.value("NRPRODCOMVEN").toString()] += row.value("TOTAL").toDouble();
+        }
+        for (const QVariantMap& row : rowsByName(before)) {
+            const QString item = row.value("NRPRODCOMVEN").toString();
+            if (!exact || !plannedTotal.contains(item))
+                continue;
+            const double total = Trunc2(row.value("QTPRODCOMVEN").toDouble() *
+                                        row.value("VRPRECCOMVEN").toDouble()) -
+                                 row.value("VRDESCCOMVEN").toDouble() +
+                                 row.value("VRACRCOMVEN").toDouble();
+            EXPECT_NEAR(plannedTotal.value(item), total, 0.001) << item.toStdString();
+        }
+
+        const CliRun real = run(split + flags);
+        ASSERT_EQ(real.code, 0) << real.err.toStdString();
+        QStringList written;
+        for (const QVariantMap& row : rowsByName(real.json().toArray().at(0).toObject()))
+            if (row.value("IDDIVIDECONTA") == "S")
+                written << share(row);
+        planned.sort();
+        written.sort();
+        EXPECT_EQ(written, planned) << (exact ? "exact cents" : "cents as cut");
+        ASSERT_EQ(run(QStringList{"undo", "--mode", "positions"} + comanda).code, 0);
+        EXPECT_EQ(itemRows(), rowsBefore);
+    }
 }
 
 TEST_F(CommandLine, TheProgramReadsARequestFromStandardInput)
