@@ -4,7 +4,7 @@
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= data_packet row_filter connection_string sql_dialect
+FUZZ_TARGETS ?= data_packet saved_table row_filter connection_string sql_dialect
 BUILD_TYPE ?= RelWithDebInfo
 DEMO_DB ?= $(BUILD_DIR)/demo/dividirconta-demo.db
 JOBS ?= $(shell nproc)
