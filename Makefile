@@ -1,4 +1,5 @@
 # Two entry points: `make demo` and `make test`. Both install what they need first.
+# `make package` builds the Debian package.
 # `make sanitize` runs the tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
 # `make fuzz` runs each fuzz target for FUZZ_SECONDS.
 BUILD_DIR ?= build
@@ -9,7 +10,7 @@ BUILD_TYPE ?= RelWithDebInfo
 DEMO_DB ?= $(BUILD_DIR)/demo/dividirconta-demo.db
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test sanitize fuzz demo bench bench-server bench-screen screenshots format tidy clean
+.PHONY: all deps configure build package test sanitize fuzz demo bench bench-server bench-screen screenshots format tidy clean
 
 all: build
 
@@ -21,6 +22,10 @@ configure: deps
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# The Debian package dividirconta_<version>_amd64.deb, in the build folder.
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
 
 test: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
