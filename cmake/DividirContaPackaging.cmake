@@ -5,14 +5,13 @@
 # sees: Qt's SQL driver plugins (SQLite, PostgreSQL, ODBC), the window platform plugins and
 # the fonts the windows draw with.
 
-# One version for the package, the CMake configuration, the installed version header and the
-# programs' --version.
+# One version for the package, the CMake configuration, the installed version header and
+# `dividirconta --version` (host/CMakeLists.txt hands it PROJECT_VERSION too).
 set(DIVIDIRCONTA_VERSION "${PROJECT_VERSION}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/DividirContaVersion.h.in
     ${CMAKE_BINARY_DIR}/generated/DividirContaVersion.h @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/generated/DividirContaVersion.h
     DESTINATION ${DIVIDIRCONTA_INSTALL_INCLUDEDIR})
-target_compile_definitions(dc_host_cli PRIVATE DIVIDIRCONTA_VERSION="${DIVIDIRCONTA_VERSION}")
 
 # The demo restaurant's schema for each engine and its data, for loading on a server by hand;
 # `dividirconta demo-db` carries its own copy.
