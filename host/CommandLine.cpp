@@ -1,6 +1,7 @@
 #include "host/CommandLine.h"
 
 #include "db/SaleSchema.h"
+#include "host/CommandHelp.h"
 #include "host/DemoListing.h"
 #include "host/DemoParameters.h"
 #include "host/HandRequest.h"
@@ -53,19 +54,37 @@ struct Invocation
     }
 };
 
-const QStringList ValueOptions = {
-    QStringLiteral("db"),    QStringLiteral("connection"), QStringLiteral("dialect"),
-    QStringLiteral("items"), QStringLiteral("positions"),  QStringLiteral("targets"),
-    QStringLiteral("label"), QStringLiteral("mode"),       QStringLiteral("mark"),
-    QStringLiteral("to"),    QStringLiteral("people"),     QStringLiteral("store")};
-const QStringList FlagOptions = {QStringLiteral("force")};
+// A command's --help, answered before anything else of the call is checked.
+class HelpRequested : public std::runtime_error
+{
+public:
+    explicit HelpRequested(const CommandHelp& command)
+        : std::runtime_error("help"), command(command)
+    {}
+    const CommandHelp& command;
+};
+
+QString commandNames()
+{
+    QStringList names;
+    for (const CommandHelp& help : commandHelps())
+        names << help.name;
+    return names.join(QStringLiteral(", "));
+}
 
 Invocation parseWords(const QStringList& arguments)
 {
     if (arguments.isEmpty())
-        throw UsageError(QStringLiteral("falta o comando; use --help"));
+        throw UsageError(QStringLiteral("falta o comando; use dividirconta help"));
     Invocation call;
     call.command = arguments.first();
+    const CommandHelp* command = findCommandHelp(call.command);
+    if (command == nullptr)
+        throw UsageError(QStringLiteral("comando desconhecido: %1; comandos: %2")
+                             .arg(call.command, commandNames()));
+    if (arguments.contains(QStringLiteral("--help")))
+        throw HelpRequested(*command);
+    const QStringList flags = command->flags + commonFlags();
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& word = arguments[i];
         if (word.startsWith(QLatin1String("--"))) {
@@ -77,9 +96,11 @@ Invocation parseWords(const QStringList& arguments)
                 value = name.mid(equals + 1);
                 name = name.left(equals);
             }
-            if (FlagOptions.contains(name) && !inlineValue) {
+            if (flags.contains(name)) {
+                if (inlineValue)
+                    throw UsageError(QStringLiteral("a opção --%1 não leva valor").arg(name));
                 call.flags << name;
-            } else if (ValueOptions.contains(name)) {
+            } else if (command->options.contains(name)) {
                 if (!inlineValue) {
                     if (i + 1 >= arguments.size())
                         throw UsageError(
@@ -88,7 +109,8 @@ Invocation parseWords(const QStringList& arguments)
                 }
                 call.options.insert(name, value);
             } else {
-                throw UsageError(QStringLiteral("opção desconhecida: %1").arg(word));
+                throw UsageError(QStringLiteral("opção desconhecida para %1: %2; opções: %3")
+                                     .arg(call.command, word, validOptionsText(*command)));
             }
         } else {
             call.positional << word;
@@ -195,10 +217,28 @@ int peopleOption(const Invocation& call)
     return people;
 }
 
+// Where one call's answers and error lines go, and how its JSON is laid out.
+struct Output
+{
+    QTextStream& out;
+    QTextStream& err;
+    QJsonDocument::JsonFormat format = QJsonDocument::Indented;
+
+    void json(const QJsonValue& value) { out << jsonText(value, format) << '\n'; }
+};
+
+// Said when a failure came without a text of its own, so no error reads as an empty answer.
+QString nonEmptyErrorText(const QString& text)
+{
+    return text.trimmed().isEmpty()
+               ? QStringLiteral("falha sem descrição do banco de dados ou do sistema")
+               : text;
+}
+
 // One line on standard error for every error answer, so scripts can log it.
 void reportError(QTextStream& err, const QString& text)
 {
-    err << "dividirconta: " << text.simplified() << '\n';
+    err << "dividirconta: " << nonEmptyErrorText(text).simplified() << '\n';
 }
 
 bool isErrorText(const QVariant& answer)
@@ -206,14 +246,28 @@ bool isErrorText(const QVariant& answer)
     return answer.typeId() == QMetaType::QString;
 }
 
-int printAnswer(QTextStream& out, QTextStream& err, const QVariant& answer,
-                bool errorWhenText = true)
+int printAnswer(Output& io, const QVariant& answer, bool errorWhenText = true)
 {
-    out << jsonText(answerToJson(answer)) << '\n';
-    if (!errorWhenText || !isErrorText(answer))
+    const bool error = errorWhenText && isErrorText(answer);
+    io.json(answerToJson(error ? QVariant(nonEmptyErrorText(answer.toString())) : answer));
+    if (!error)
         return ExitAnswer;
-    reportError(err, answer.toString());
+    reportError(io.err, answer.toString());
     return ExitErrorAnswer;
+}
+
+// A split answers [items, refused] once committed; a text in place of the items means the
+// split stands but reading the comanda again failed, which a script must not take for either
+// a clean result or a rolled-back split.
+int printSplitAnswer(Output& io, const QVariant& answer)
+{
+    const QVariantList parts = answer.toList();
+    if (answer.typeId() != QMetaType::QVariantList || parts.isEmpty() || !isErrorText(parts[0]))
+        return printAnswer(io, answer);
+    io.json(answerToJson(answer));
+    io.err << "dividirconta: a divisão foi gravada, mas a comanda não pôde ser lida de novo: "
+           << nonEmptyErrorText(parts[0].toString()).simplified() << '\n';
+    return ExitSavedNotReread;
 }
 
 bool isPositionNumber(const QString& answer)
@@ -248,7 +302,7 @@ QJsonArray statementsAsJson(SqlDialect dialect)
 }
 
 // Opens the split-bill screen for one comanda as a till does (see TillSession).
-int showScreen(const Invocation& call, QTextStream& out, QTextStream& err)
+int showScreen(const Invocation& call, Output& io)
 {
     const QStringList& p = call.positional;
     expectPositional(call, 3,
@@ -260,13 +314,13 @@ int showScreen(const Invocation& call, QTextStream& out, QTextStream& err)
     const QString connection = connectionOption(call);
     QStringList searched;
     if (findPackageFile(&searched).isEmpty()) {
-        reportError(err, QStringLiteral("pacote %1 não encontrado; procurado em: %2")
-                             .arg(packageFileName(), searched.join(QStringLiteral(", "))));
+        reportError(io.err, QStringLiteral("pacote %1 não encontrado; procurado em: %2")
+                                .arg(packageFileName(), searched.join(QStringLiteral(", "))));
         return ExitErrorAnswer;
     }
     QCoreApplication* application = QCoreApplication::instance();
     if (!application || !application->inherits("QApplication")) {
-        reportError(err, QStringLiteral("show precisa de uma tela: defina DISPLAY"));
+        reportError(io.err, QStringLiteral("show precisa de uma tela: defina DISPLAY"));
         return ExitErrorAnswer;
     }
 
@@ -274,20 +328,20 @@ int showScreen(const Invocation& call, QTextStream& out, QTextStream& err)
     TillSession till(connection);
     const auto comanda = findComanda(till.connect().adcDividirConta, p[0], p[1], p[2]);
     if (!comanda) {
-        reportError(err, QStringLiteral("comanda não encontrada: %1").arg(p.join(' ')));
+        reportError(io.err, QStringLiteral("comanda não encontrada: %1").arg(p.join(' ')));
         return ExitErrorAnswer;
     }
     QString problem;
     const std::optional<bool> shown = till.divide(*comanda, mode, &problem);
     if (!shown) {
-        reportError(err, problem);
+        reportError(io.err, problem);
         return ExitErrorAnswer;
     }
-    out << (*shown ? "true" : "false") << '\n';
+    io.out << (*shown ? "true" : "false") << '\n';
     return *shown ? ExitAnswer : ExitErrorAnswer;
 }
 
-int runCommand(const Invocation& call, QTextStream& out, QTextStream& err)
+int runCommand(const Invocation& call, Output& io)
 {
     const QString& c = call.command;
     const QStringList& p = call.positional;
@@ -296,7 +350,7 @@ int runCommand(const Invocation& call, QTextStream& out, QTextStream& err)
         if (call.options.contains(QStringLiteral("connection"))) {
             expectPositional(call, 0, QStringLiteral("--connection TEXTO [--force]"));
             fillDemoDatabase(call.option(QStringLiteral("connection")), force);
-            return printAnswer(out, err, true, false);
+            return printAnswer(io, true, false);
         }
         expectPositional(call, 1, QStringLiteral("PATH [--force] | --connection TEXTO [--force]"));
         createDemoDatabase(p[0], force);
@@ -304,8 +358,8 @@ int runCommand(const Invocation& call, QTextStream& out, QTextStream& err)
         // the demo host beside it) calls it. The database is made either way.
         QString problem;
         if (!writeDemoParametersFile(nullptr, &problem))
-            err << "dividirconta: aviso: " << problem << '\n';
-        return printAnswer(out, err, p[0], false);
+            io.err << "dividirconta: aviso: " << problem << '\n';
+        return printAnswer(io, p[0], false);
     }
     if (c == QLatin1String("statements")) {
         expectPositional(call, 0, QStringLiteral("[--dialect mssql|sqlite|postgresql]"));
@@ -317,7 +371,7 @@ int runCommand(const Invocation& call, QTextStream& out, QTextStream& err)
             call.options.value(QStringLiteral("dialect"), QStringLiteral("mssql"));
         if (!dialects.contains(dialect))
             throw UsageError(QStringLiteral("dialeto desconhecido: %1").arg(dialect));
-        out << jsonText(statementsAsJson(dialects.value(dialect))) << '\n';
+        io.json(statementsAsJson(dialects.value(dialect)));
         return ExitAnswer;
     }
     if (c == QLatin1String("demo")) {
@@ -325,39 +379,39 @@ int runCommand(const Invocation& call, QTextStream& out, QTextStream& err)
             expectPositional(call, 3, QStringLiteral("--db PATH [CDFILIAL NRVENDAREST NRCOMANDA]"));
         TrdmDividirConta& module = connectModule(call);
         if (p.isEmpty()) {
-            out << demoListing(module.adcDividirConta);
+            io.out << demoListing(module.adcDividirConta);
             return ExitAnswer;
         }
         const auto comanda = findComanda(module.adcDividirConta, p[0], p[1], p[2]);
         if (!comanda) {
-            reportError(err, QStringLiteral("comanda não encontrada: %1").arg(p.join(' ')));
+            reportError(io.err, QStringLiteral("comanda não encontrada: %1").arg(p.join(' ')));
             return ExitErrorAnswer;
         }
-        out << comandaListing(*comanda);
+        io.out << comandaListing(*comanda);
         return ExitAnswer;
     }
     if (c == QLatin1String("show"))
-        return showScreen(call, out, err);
+        return showScreen(call, io);
     if (c == QLatin1String("items")) {
         expectPositional(call, 3, QStringLiteral("--db PATH CDFILIAL NRVENDAREST NRCOMANDA"));
         TrdmDividirConta& module = connectModule(call);
-        return printAnswer(out, err, module.getItProdVend(p[0], p[1], p[2]));
+        return printAnswer(io, module.getItProdVend(p[0], p[1], p[2]));
     }
     if (c == QLatin1String("positions")) {
         expectPositional(call, 2, QStringLiteral("--db PATH CDFILIAL COMANDAS"));
         connectModule(call);
         const QString answer = getNrPosMesa(p[0], p[1]);
-        return printAnswer(out, err, answer, !isPositionNumber(answer));
+        return printAnswer(io, answer, !isPositionNumber(answer));
     }
     if (c == QLatin1String("comanda")) {
         expectPositional(call, 3, QStringLiteral("--db PATH CDFILIAL CDLOJA DSCOMANDA"));
         connectModule(call);
-        return printAnswer(out, err, getValComanda(p[0], p[1], p[2]));
+        return printAnswer(io, getValComanda(p[0], p[1], p[2]));
     }
     if (c == QLatin1String("is-origin")) {
         expectPositional(call, 2, QStringLiteral("--db PATH CDFILIAL NRCOMANDA"));
         connectModule(call);
-        return printAnswer(out, err, Vd_ComandaOrigem(p[0], p[1]));
+        return printAnswer(io, Vd_ComandaOrigem(p[0], p[1]));
     }
     if (c == QLatin1String("split-positions") && call.options.contains(QStringLiteral("mark"))) {
         expectPositional(call, 3,
@@ -365,9 +419,9 @@ int runCommand(const Invocation& call, QTextStream& out, QTextStream& err)
                                         "--to POSIÇÕES"));
         const QStringList positions = listOption(call, QStringLiteral("to"));
         connectModule(call);
-        return printAnswer(out, err,
-                           setDividirConta(markedComandaItems(p[0], p[1], p[2], markOption(call)),
-                                           chosenPositions(positions)));
+        return printSplitAnswer(
+            io, setDividirConta(markedComandaItems(p[0], p[1], p[2], markOption(call)),
+                                chosenPositions(positions)));
     }
     if (c == QLatin1String("split-positions")) {
         expectPositional(call, 0,
@@ -375,7 +429,7 @@ int runCommand(const Invocation& call, QTextStream& out, QTextStream& err)
         const QVariant items = packetArgument(call.required(QStringLiteral("items")));
         const QVariant positions = packetArgument(call.required(QStringLiteral("positions")));
         connectModule(call);
-        return printAnswer(out, err, setDividirConta(items, positions));
+        return printSplitAnswer(io, setDividirConta(items, positions));
     }
     if (c == QLatin1String("split-comandas") && call.options.contains(QStringLiteral("mark"))) {
         expectPositional(call, 3,
@@ -394,7 +448,7 @@ int runCommand(const Invocation& call, QTextStream& out, QTextStream& err)
         const QVariant items = markedComandaItems(p[0], p[1], p[2], markOption(call));
         const QVariant targets = byPeople ? peopleTargets(p[0], p[1], p[2], label, people)
                                           : pickedComandas(p[0], store, labels, label);
-        return printAnswer(out, err, setDividirContaCMD(items, targets, label));
+        return printSplitAnswer(io, setDividirContaCMD(items, targets, label));
     }
     if (c == QLatin1String("split-comandas")) {
         expectPositional(
@@ -405,7 +459,7 @@ int runCommand(const Invocation& call, QTextStream& out, QTextStream& err)
         const QVariant targets = packetArgument(call.required(QStringLiteral("targets")));
         const QString label = call.required(QStringLiteral("label"));
         connectModule(call);
-        return printAnswer(out, err, setDividirContaCMD(items, targets, label));
+        return printSplitAnswer(io, setDividirContaCMD(items, targets, label));
     }
     if (c == QLatin1String("undo")) {
         expectPositional(
@@ -420,44 +474,25 @@ int runCommand(const Invocation& call, QTextStream& out, QTextStream& err)
         const QVariant answer = mode == QLatin1String("positions")
                                     ? setCancelaDivisao(p[0], p[1], p[2], holder)
                                     : setCancelaDivisaoCMD(p[0], p[1], p[2], holder);
-        const QJsonObject result{{QStringLiteral("answer"), answerToJson(answer)},
+        const QVariant shown =
+            isErrorText(answer) ? QVariant(nonEmptyErrorText(answer.toString())) : answer;
+        const QJsonObject result{{QStringLiteral("answer"), answerToJson(shown)},
                                  {QStringLiteral("holder"), answerToJson(holder)}};
-        out << jsonText(result) << '\n';
+        io.json(result);
         if (!isErrorText(answer))
             return ExitAnswer;
-        reportError(err, answer.toString());
+        reportError(io.err, answer.toString());
         return ExitErrorAnswer;
     }
-    throw UsageError(QStringLiteral("comando desconhecido: %1; use --help").arg(c));
+    throw UsageError(
+        QStringLiteral("comando desconhecido: %1; comandos: %2").arg(c, commandNames()));
 }
 
 } // namespace
 
 QString commandLineUsage()
 {
-    return QStringLiteral(
-        "uso: dividirconta COMANDO [opções]\n"
-        "  demo-db PATH [--force]\n"
-        "       grava também o PARAMETROSPIM.CDS da demonstração ao lado do programa\n"
-        "  demo-db --connection TEXTO [--force]\n"
-        "  demo --db PATH [CDFILIAL NRVENDAREST NRCOMANDA]\n"
-        "  items --db PATH CDFILIAL NRVENDAREST NRCOMANDA\n"
-        "  positions --db PATH CDFILIAL COMANDAS\n"
-        "  comanda --db PATH CDFILIAL CDLOJA DSCOMANDA\n"
-        "  is-origin --db PATH CDFILIAL NRCOMANDA\n"
-        "  statements [--dialect mssql|sqlite|postgresql]\n"
-        "  split-positions --db PATH --items ITEMS.json --positions POSITIONS.json\n"
-        "  split-positions --db PATH CDFILIAL NRVENDAREST NRCOMANDA --mark 000001,000002 "
-        "--to 01,02\n"
-        "  split-comandas --db PATH --items ITEMS.json --targets TARGETS.json --label DSCOMANDA\n"
-        "  split-comandas --db PATH CDFILIAL NRVENDAREST NRCOMANDA --mark ITENS --label DSCOMANDA\n"
-        "                 (--to COMANDA,COMANDA --store CDLOJA | --people N)\n"
-        "  undo --db PATH --mode positions|comandas CDFILIAL NRVENDAREST NRCOMANDA\n"
-        "  show --db PATH CDFILIAL NRVENDAREST NRCOMANDA --mode 1|2\n"
-        "       abre a tela Dividir Conta pelo pacote Pkg_Vok00110 (1 comandas, 2 posições);\n"
-        "       responde true (0) ou false (1)\n"
-        "Em lugar de --db PATH, --connection \"Provider=...;Data Source=...\".\n"
-        "Arquivos de pacote: JSON {\"fields\":[...],\"rows\":[...]}; '-' lê a entrada padrão.\n");
+    return generalUsage();
 }
 
 int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err)
@@ -467,24 +502,48 @@ int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         out << commandLineUsage();
         return ExitAnswer;
     }
+    if (arguments.size() == 1 && arguments[0] == QLatin1String("--version")) {
+        out << "dividirconta " << DIVIDIRCONTA_VERSION << '\n';
+        return ExitAnswer;
+    }
+    Output io{out, err};
     try {
-        return runCommand(parseWords(arguments), out, err);
+        const Invocation call = parseWords(arguments);
+        if (call.flags.contains(QStringLiteral("compact")))
+            io.format = QJsonDocument::Compact;
+        if (call.command == QLatin1String("help")) {
+            if (call.positional.isEmpty()) {
+                out << commandLineUsage();
+                return ExitAnswer;
+            }
+            expectPositional(call, 1, QStringLiteral("[COMANDO]"));
+            const CommandHelp* command = findCommandHelp(call.positional[0]);
+            if (command == nullptr)
+                throw UsageError(QStringLiteral("comando desconhecido: %1; comandos: %2")
+                                     .arg(call.positional[0], commandNames()));
+            out << commandUsage(*command);
+            return ExitAnswer;
+        }
+        return runCommand(call, io);
+    } catch (const HelpRequested& help) {
+        out << commandUsage(help.command);
+        return ExitAnswer;
     } catch (const UsageError& error) {
         err << "dividirconta: " << error.what() << '\n';
         return ExitUsage;
     } catch (const UnreadablePacket& error) {
-        const QString text = QString::fromStdString(error.what());
-        out << jsonText(text) << '\n';
+        const QString text = nonEmptyErrorText(QString::fromStdString(error.what()));
+        io.json(text);
         reportError(err, text);
         return ExitErrorAnswer;
     } catch (const ModuleError& error) {
         // The database could not be reached, or a request typed by hand was refused before
         // the service was asked: answered like a service error text.
-        out << jsonText(error.text()) << '\n';
+        io.json(nonEmptyErrorText(error.text()));
         reportError(err, error.text());
         return ExitErrorAnswer;
     } catch (const std::exception& error) {
-        err << "dividirconta: " << error.what() << '\n';
+        reportError(err, QString::fromUtf8(error.what()));
         return ExitErrorAnswer;
     }
 }

@@ -11,7 +11,9 @@ enum ExitCode
 {
     ExitAnswer = 0,
     ExitErrorAnswer = 1,
-    ExitUsage = 2
+    ExitUsage = 2,
+    // A split was committed, but the comanda's items could not be read again afterwards.
+    ExitSavedNotReread = 3
 };
 
 // Runs one `dividirconta` command. `arguments` excludes the program name. Answers go to

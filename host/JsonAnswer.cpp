@@ -26,12 +26,12 @@ QJsonValue answerToJson(const QVariant& answer)
     return answer.toString();
 }
 
-QByteArray jsonText(const QJsonValue& value)
+QByteArray jsonText(const QJsonValue& value, QJsonDocument::JsonFormat format)
 {
     if (value.isObject())
-        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Indented).trimmed();
+        return QJsonDocument(value.toObject()).toJson(format).trimmed();
     if (value.isArray())
-        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Indented).trimmed();
+        return QJsonDocument(value.toArray()).toJson(format).trimmed();
     // Scalars have no document of their own: write them as the only element of an array.
     QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return text.mid(1, text.size() - 2);

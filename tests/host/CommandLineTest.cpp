@@ -1,6 +1,7 @@
 #include "host/CommandLine.h"
 
 #include "host/DemoParameters.h"
+#include "platform/db/FaultInjection.h"
 #include "screen/ParametersFile.h"
 #include "service/DataModule.h"
 #include "shared/MemoryTable.h"
@@ -319,6 +320,76 @@ TEST_F(CommandLine, ErrorAnswersExitOneAndUsageErrorsExitTwo)
         EXPECT_EQ(r.err.count(QLatin1Char(10)), 1) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
     }
+}
+
+// The re-read of the comanda runs after the commit: when it fails the split stands, and the
+// exit code must tell a script so rather than pass the error text off as the result.
+TEST_F(CommandLine, ASplitSavedWhoseComandaCannotBeReadAgainExitsThree)
+{
+    const QStringList comanda{"--db", db, "0001", "0000000001", "0000000101"};
+    const QStringList split =
+        QStringList{"split-positions"} + comanda + QStringList{"--mark", "1,2", "--to", "01,02"};
+    fault::resetCount();
+    ASSERT_EQ(run(split).code, 0);
+    const int executions = fault::executionCount();
+    ASSERT_EQ(run(QStringList{"undo", "--mode", "positions"} + comanda).code, 0);
+
+    fault::failExecution(executions); // the last one: the items lookup after the commit
+    const CliRun saved = run(split);
+    fault::disarm();
+    EXPECT_EQ(saved.code, 3) << saved.err.toStdString();
+    EXPECT_TRUE(saved.err.startsWith(
+        "dividirconta: a divisão foi gravada, mas a comanda não pôde ser lida de novo: "))
+        << saved.err.toStdString();
+    EXPECT_FALSE(saved.json().toArray().at(0).toString().isEmpty());
+
+    // The split is there: undoing it answers true.
+    const CliRun undo = run(QStringList{"undo", "--mode", "positions"} + comanda);
+    EXPECT_EQ(undo.code, 0) << undo.err.toStdString();
+    EXPECT_EQ(undo.json().toObject().value("answer"), true);
+}
+
+TEST_F(CommandLine, HelpShowsOneCommandWithAnExampleAndOptionsAreCheckedPerCommand)
+{
+    struct Case
+    {
+        QStringList arguments;
+        int code;
+        const char* expected; // in the output (code 0) or on standard error
+    };
+    const QList<Case> cases{
+        {{"help"}, 0, "  split-comandas --db PATH CDFILIAL NRVENDAREST NRCOMANDA --mark ITENS"},
+        {{"--help"}, 0, "3 divisão gravada mas a comanda não pôde ser lida de novo"},
+        {{"help", "split-comandas"}, 0, "exemplo:\n  dividirconta split-comandas --db "},
+        {{"split-comandas", "--help"}, 0, "uso: dividirconta split-comandas --db PATH --items"},
+        // --help wins over whatever else the call holds, a wrong option included.
+        {{"undo", "--bogus", "--help"}, 0, "opções: --db, --connection, --mode, --compact"},
+        {{"help", "bogus"}, 2, "comando desconhecido: bogus; comandos: demo-db, demo, items"},
+        {{"items", "--people", "3"},
+         2,
+         "opção desconhecida para items: --people; opções: --db, --connection, --compact, "
+         "--help"},
+        {{"demo-db", "--force=yes", "x.db"}, 2, "a opção --force não leva valor"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = run(c.arguments);
+        EXPECT_EQ(r.code, c.code) << c.arguments.join(' ').toStdString();
+        const QString& text = c.code == 0 ? r.out : r.err;
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.expected)))
+            << c.arguments.join(' ').toStdString() << "\n"
+            << text.toStdString();
+    }
+}
+
+TEST_F(CommandLine, CompactWritesEachAnswerOnOneLine)
+{
+    const QStringList items{"items", "--db", db, "0001", "0000000001", "0000000101"};
+    const CliRun indented = run(items);
+    const CliRun compact = run(items + QStringList{"--compact"});
+    ASSERT_EQ(compact.code, 0) << compact.err.toStdString();
+    EXPECT_GT(indented.out.count(QLatin1Char(10)), 1);
+    EXPECT_EQ(compact.out.count(QLatin1Char(10)), 1);
+    EXPECT_EQ(compact.json(), indented.json());
 }
 
 TEST_F(CommandLine, TheProgramReadsARequestFromStandardInput)
