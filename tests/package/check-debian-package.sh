@@ -43,7 +43,7 @@ for name in $(names "$depends, $(dpkg-deb -f "$deb" Recommends)"); do
 done
 
 # One version everywhere: the package, the installed header, the CMake configuration, and the
-# program once it answers --version.
+# program's --version.
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 grep -q "DIVIDIRCONTA_VERSION \"$version\"" "$root/usr/include/DividirConta/DividirContaVersion.h" ||
@@ -53,9 +53,8 @@ grep -q "set(PACKAGE_VERSION \"$version\")" \
     fail "the CMake configuration carries another version"
 program=$root/usr/bin/dividirconta
 run() { env -u DIVIDIRCONTA_PACKAGE -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@"; }
-if answer=$(run "$program" --version 2>/dev/null); then
-    grep -qw "$version" <<<"$answer" || fail "--version answers \"$answer\", not $version"
-fi
+answer=$(run "$program" --version) || fail "--version"
+[ "$answer" = "dividirconta $version" ] || fail "--version answers \"$answer\", not $version"
 
 # The extracted programs: a demo database written and read, and the extracted library found
 # beside them (with no display, show gets past loading it and stops at the display).
