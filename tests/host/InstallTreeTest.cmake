@@ -28,8 +28,17 @@ if(NOT package_files OR NOT config_files)
     message(FATAL_ERROR "the package or its CMake configuration is not installed")
 endif()
 
+# The host is built as the tree was: with the same compiler and, in a sanitized tree, the same
+# sanitizer flags (an uninstrumented program cannot load the instrumented package).
+load_cache("${BUILD_DIR}" READ_WITH_PREFIX tree_ CMAKE_CXX_COMPILER DC_SANITIZE
+    DC_SANITIZE_COMPILE_FLAGS DC_SANITIZE_LINK_FLAGS)
+set(host_flags -DCMAKE_CXX_COMPILER=${tree_CMAKE_CXX_COMPILER})
+if(tree_DC_SANITIZE)
+    list(APPEND host_flags "-DCMAKE_CXX_FLAGS=${tree_DC_SANITIZE_COMPILE_FLAGS}"
+        "-DCMAKE_EXE_LINKER_FLAGS=${tree_DC_SANITIZE_LINK_FLAGS}")
+endif()
 step(${CMAKE_COMMAND} -S "${HOST_SOURCE}" -B "${WORK_DIR}/host" -G "${GENERATOR}"
-     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release)
+     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release ${host_flags})
 step(${CMAKE_COMMAND} --build "${WORK_DIR}/host")
 step(${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen "${WORK_DIR}/host/installed_host")
 if(NOT step_output MATCHES "^ok")
