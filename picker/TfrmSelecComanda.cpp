@@ -4,6 +4,7 @@
 #include "platform/errors/ModuleError.h"
 #include "platform/hostlib/MessageService.h"
 #include "platform/hostlib/Numbers.h"
+#include "screen/EventDispatch.h"
 #include "service/Lookups.h"
 #include "shared/RowLayouts.h"
 
@@ -23,8 +24,9 @@ void pickerNotice(const QString& text)
              QString(), QStringLiteral("002"), 0);
 }
 
-TfrmSelecComanda::TfrmSelecComanda()
-    : cdsComandas(QStringLiteral("cdsComandas")), cdsValComanda(QStringLiteral("cdsValComanda"))
+TfrmSelecComanda::TfrmSelecComanda(QObject* parent)
+    : QObject(parent), cdsComandas(QStringLiteral("cdsComandas")),
+      cdsValComanda(QStringLiteral("cdsValComanda"))
 {
     msgPadrao.Messages = {
         QStringLiteral("COMANDA_N_CAD|Comanda não cadastrada."),
@@ -54,7 +56,7 @@ void TfrmSelecComanda::FormKeyPress(QChar key)
     if (lblBuffer.size() >= BufferWidth)
         return;
     lblBuffer += key;
-    changed();
+    Q_EMIT changed();
 }
 
 void TfrmSelecComanda::FormKeyDown(int key)
@@ -71,7 +73,7 @@ void TfrmSelecComanda::FormKeyDown(int key)
         break;
     case KeyDelete:
         lblBuffer.clear();
-        changed();
+        Q_EMIT changed();
         break;
     case KeyEscape:
         sbtSairClick();
@@ -91,7 +93,7 @@ void TfrmSelecComanda::sbtCorrigirClick()
     if (lblBuffer.isEmpty())
         return;
     lblBuffer.chop(1);
-    changed();
+    Q_EMIT changed();
 }
 
 void TfrmSelecComanda::sbtAdicionarClick()
@@ -118,7 +120,7 @@ void TfrmSelecComanda::lstComandasClick(int entry)
     if (lblBuffer == lblCmdPrincipal) {
         pickerNotice(msgPadrao.Msg(QStringLiteral("COMANDA_PRI")));
         lblBuffer.clear();
-        changed();
+        Q_EMIT changed();
         return;
     }
     if (cdsComandas.locate(ComandaField, lblBuffer, Qt::CaseInsensitive)) {
@@ -127,17 +129,20 @@ void TfrmSelecComanda::lstComandasClick(int entry)
         lblBuffer.clear();
         updateEnter();
     }
-    changed();
+    Q_EMIT changed();
 }
 
-void TfrmSelecComanda::dispatch(const std::function<void()>& handler)
+bool TfrmSelecComanda::runEvent(const std::function<void()>& handler)
 {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        pickerNotice(errorTextOf(error));
-        changed();
-    }
+    const bool completed = dispatchEvent(
+        handler,
+        [this] {
+            cdsComandas.cancel();
+            cdsValComanda.cancel();
+        },
+        [](const QString& text) { pickerNotice(text); });
+    Q_EMIT changed();
+    return completed;
 }
 
 void TfrmSelecComanda::addAction()
@@ -152,14 +157,14 @@ void TfrmSelecComanda::addAction()
         // The buffer keeps what was typed and the confirm button its state.
         pickerNotice(errorTextOf(error));
     }
-    changed();
+    Q_EMIT changed();
 }
 
 void TfrmSelecComanda::addCheckedComanda()
 {
     lblBuffer = Ajusta(lblBuffer, BufferWidth);
     const QString code = lblBuffer;
-    changed();
+    Q_EMIT changed();
     if (cdsComandas.locate(ComandaField, code, Qt::CaseInsensitive)) {
         // The row found stays the current one: the next insert goes ahead of it.
         pickerNotice(msgPadrao.Msg(QStringLiteral("COMANDA_JA_ADD")));
@@ -200,14 +205,7 @@ void TfrmSelecComanda::updateEnter()
 void TfrmSelecComanda::close()
 {
     m_closeRequested = true;
-    if (onCloseRequested)
-        onCloseRequested();
-}
-
-void TfrmSelecComanda::changed()
-{
-    if (onChanged)
-        onChanged();
+    Q_EMIT closeRequested();
 }
 
 } // namespace dc

@@ -3,6 +3,7 @@
 #include "platform/hostlib/Messages.h"
 #include "shared/MemoryTable.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -13,10 +14,14 @@ namespace dc {
 // The comanda picker's state and event handlers, with no widget: the dialog in window/ draws
 // this state and forwards its events here. The operator keys in comanda labels, each is
 // checked against the database and listed; the main comanda cannot be taken off the list.
-class TfrmSelecComanda
+// It tells its window about changes as the split-bill screen does: changed() and
+// closeRequested().
+class TfrmSelecComanda : public QObject
 {
+    Q_OBJECT
+
 public:
-    TfrmSelecComanda();
+    explicit TfrmSelecComanda(QObject* parent = nullptr);
     TfrmSelecComanda(const TfrmSelecComanda&) = delete;
     TfrmSelecComanda& operator=(const TfrmSelecComanda&) = delete;
 
@@ -31,11 +36,10 @@ public:
     const QString& branchCode() const { return m_CDFILIAL; }
     const QString& storeCode() const { return m_CDLOJA; }
     // True once an event asked the dialog to close.
-    bool closeRequested() const { return m_closeRequested; }
-
-    // Called after every change of what the dialog shows, and when it should close.
-    std::function<void()> onChanged;
-    std::function<void()> onCloseRequested;
+    bool isCloseRequested() const { return m_closeRequested; }
+    // How the dialog ends: kept when the operator confirmed, given up when sbtSair (or
+    // Escape) closed the table, so SelecComanda answers null.
+    bool isAccepted() const { return cdsComandas.isActive(); }
 
     void InicializaForm();
 
@@ -50,8 +54,14 @@ public:
     void sbtSairClick();
     void lstComandasClick(int entry);
 
-    // Runs one event handler; an error it raises is shown as a notice and the dialog stays.
-    void dispatch(const std::function<void()>& handler);
+    // Runs one event handler by the rule both screens share (dispatchEvent): an error it
+    // raises is shown as a notice and the dialog stays. Emits changed() after every event.
+    // Returns true when the handler ran to its end.
+    bool runEvent(const std::function<void()>& handler);
+    bool runEvent(void (TfrmSelecComanda::*handler)())
+    {
+        return runEvent([this, handler] { (this->*handler)(); });
+    }
 
     static constexpr int KeyReturn = 13;
     static constexpr int KeyBackspace = 8;
@@ -59,13 +69,17 @@ public:
     static constexpr int KeyEscape = 27;
     static constexpr int BufferWidth = 10;
 
+Q_SIGNALS:
+    // Something the dialog draws changed: the buffer, the list, the confirm button.
+    void changed();
+    void closeRequested();
+
 private:
     void addAction();
     void addCheckedComanda();
     void rebuildList();
     void updateEnter();
     void close();
-    void changed();
 
     // Empty, not null: with no parameters the lookup runs with empty codes.
     QString m_CDFILIAL = QLatin1String("");

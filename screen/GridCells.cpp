@@ -1,6 +1,6 @@
 #include "screen/GridCells.h"
 
-#include "platform/values/Decimal.h"
+#include "screen/DisplayNumbers.h"
 
 namespace dc {
 
@@ -77,14 +77,6 @@ MarkPicture positionMarkPicture(const QString& IDCHECK)
     if (IDCHECK == QLatin1String("N"))
         return MarkPicture::Uncheck;
     return MarkPicture::None;
-}
-
-QString formatDecimal(double value, int decimals)
-{
-    double rounded = roundDecimals(value, decimals);
-    if (rounded == 0.0)
-        rounded = 0.0; // no "-0,00"
-    return QString::number(rounded, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 QString gridCellText(const GridColumn& column, const QVariant& value)

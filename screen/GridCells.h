@@ -42,9 +42,8 @@ MarkPicture itemMarkPicture(const QString& IDCHECK, const QString& IDDIVIDECONTA
 // The picture in a position's mark column; every position can be marked.
 MarkPicture positionMarkPicture(const QString& IDCHECK);
 
-// A cell's text: numbers with the column's decimals, rounded, with the decimal comma the
-// operators read; an empty cell stays empty.
+// A cell's text: numbers with the column's decimals as DisplayNumbers.h writes them; an empty
+// cell stays empty.
 QString gridCellText(const GridColumn& column, const QVariant& value);
-QString formatDecimal(double value, int decimals);
 
 } // namespace dc

@@ -4,6 +4,7 @@
 #include "platform/hostlib/HostHooks.h"
 #include "platform/hostlib/MessageService.h"
 #include "platform/hostlib/Numbers.h"
+#include "screen/EventDispatch.h"
 #include "screen/OperationStop.h"
 #include "screen/ParametersFile.h"
 #include "screen/ScreenLayout.h"
@@ -255,18 +256,9 @@ void TfrmDividirConta::refreshUndoButton()
 
 bool TfrmDividirConta::runEvent(const std::function<void()>& handler)
 {
-    bool completed = false;
-    try {
-        handler();
-        completed = true;
-    } catch (const OperationStop&) {
-    } catch (const std::exception& error) {
-        abandonPendingEdits();
-        showErrorNotice(errorTextOf(error));
-    } catch (...) {
-        abandonPendingEdits();
-        showErrorNotice(QStringLiteral("Erro inesperado na tela Dividir Conta."));
-    }
+    const bool completed = dispatchEvent(
+        handler, [this] { abandonPendingEdits(); },
+        [this](const QString& text) { showErrorNotice(text); });
     Q_EMIT changed();
     return completed;
 }

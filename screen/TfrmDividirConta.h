@@ -64,10 +64,10 @@ public:
     bool isPositionPanelShown() const;
 
     // ---- events ------------------------------------------------------------------------
-    // Runs one event handler for the window. An operation stop ends it silently; any other
-    // error ends it with its text shown as a notice, and the screen stays as the handler
-    // left it, open. Nothing escapes into the window's event loop. Emits changed() after
-    // every event. Returns true when the handler ran to its end.
+    // Runs one event handler for the window by the rule both screens share (dispatchEvent):
+    // an operation stop ends it silently, any other error with its text shown as a notice,
+    // and the screen stays open. Emits changed() after every event. Returns true when the
+    // handler ran to its end.
     bool runEvent(const std::function<void()>& handler);
     bool runEvent(void (TfrmDividirConta::*handler)())
     {

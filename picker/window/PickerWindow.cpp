@@ -80,7 +80,7 @@ PickerWindow::PickerWindow(TfrmSelecComanda& form, QWidget* parent)
         caption.setPixelSize(24);
         key->setFont(caption);
         connect(key, &TouchButton::clicked, this, [this, key] {
-            m_form.dispatch([this, key] { m_form.sbtDigitClick(key->tag()); });
+            m_form.runEvent([this, key] { m_form.sbtDigitClick(key->tag()); });
         });
     }
 
@@ -89,7 +89,7 @@ PickerWindow::PickerWindow(TfrmSelecComanda& form, QWidget* parent)
     sbtVirgula->setFont(findChild<TouchButton*>(QStringLiteral("sbt0"))->font());
     sbtVirgula->setEnabled(false);
     connect(sbtVirgula, &TouchButton::clicked, this,
-            [this] { m_form.dispatch([this] { m_form.sbtVirgulaClick(); }); });
+            [this] { m_form.runEvent(&TfrmSelecComanda::sbtVirgulaClick); });
 
     struct Action
     {
@@ -113,8 +113,7 @@ PickerWindow::PickerWindow(TfrmSelecComanda& form, QWidget* parent)
         key->setGlyph(pickerPicture(action.picture, true), pickerPicture(action.picture, false));
         key->setAccessibleName(QLatin1String(action.description));
         const auto handler = action.handler;
-        connect(key, &TouchButton::clicked, this,
-                [this, handler] { m_form.dispatch([this, handler] { (m_form.*handler)(); }); });
+        connect(key, &TouchButton::clicked, this, [this, handler] { m_form.runEvent(handler); });
     }
     findChild<TouchButton*>(QStringLiteral("sbtAdicionar"))
         ->setToolTip(QStringLiteral("Adicionar"));
@@ -154,7 +153,7 @@ PickerWindow::PickerWindow(TfrmSelecComanda& form, QWidget* parent)
             .arg(touch::accentColour().name()));
     connect(m_lstComandas, &QListWidget::clicked, this, [this](const QModelIndex& entry) {
         const int row = entry.row();
-        m_form.dispatch([this, row] { m_form.lstComandasClick(row); });
+        m_form.runEvent([this, row] { m_form.lstComandasClick(row); });
     });
 
     QLabel* screenCode = addLabel(QStringLiteral("lblCodigoTela"), QStringLiteral("Vok00111"),
@@ -165,16 +164,14 @@ PickerWindow::PickerWindow(TfrmSelecComanda& form, QWidget* parent)
     grey.setColor(QPalette::WindowText, QColor(128, 128, 128));
     screenCode->setPalette(grey);
 
-    m_form.onChanged = [this] { refresh(); };
-    m_form.onCloseRequested = [this] { closeOnRequest(); };
+    connect(&m_form, &TfrmSelecComanda::changed, this, &PickerWindow::refresh);
+    connect(&m_form, &TfrmSelecComanda::closeRequested, this, &PickerWindow::closeOnRequest);
     refresh();
 }
 
 PickerWindow::~PickerWindow()
 {
     qApp->removeEventFilter(this);
-    m_form.onChanged = nullptr;
-    m_form.onCloseRequested = nullptr;
 }
 
 TouchButton* PickerWindow::addKey(const QString& name, int column, int row)
@@ -216,17 +213,16 @@ void PickerWindow::refresh()
 
 void PickerWindow::closeOnRequest()
 {
-    // Leaving through sbtSair closed the table: the caller gets no comandas.
-    done(m_form.cdsComandas.isActive() ? QDialog::Accepted : QDialog::Rejected);
+    done(m_form.isAccepted() ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void PickerWindow::reject()
 {
-    if (m_form.closeRequested()) {
+    if (m_form.isCloseRequested()) {
         FramedDialog::reject();
         return;
     }
-    m_form.dispatch([this] { m_form.sbtSairClick(); });
+    m_form.runEvent(&TfrmSelecComanda::sbtSairClick);
 }
 
 void PickerWindow::showEvent(QShowEvent* event)
@@ -262,13 +258,13 @@ bool PickerWindow::handleKey(QWidget* receiver, const QKeyEvent& event)
     if (modifiers != Qt::NoModifier)
         return false;
     if (const int code = hostKeyCode(event.key())) {
-        m_form.dispatch([this, code] { m_form.FormKeyDown(code); });
+        m_form.runEvent([this, code] { m_form.FormKeyDown(code); });
         return true;
     }
     const QString text = event.text();
     if (text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9')) {
         const QChar digit = text.at(0);
-        m_form.dispatch([this, digit] { m_form.FormKeyPress(digit); });
+        m_form.runEvent([this, digit] { m_form.FormKeyPress(digit); });
         return true;
     }
     // Space on the list touches its current entry, so a comanda can be taken off without a
@@ -276,7 +272,7 @@ bool PickerWindow::handleKey(QWidget* receiver, const QKeyEvent& event)
     if (event.key() == Qt::Key_Space && receiver == m_lstComandas &&
         m_lstComandas->currentRow() >= 0) {
         const int row = m_lstComandas->currentRow();
-        m_form.dispatch([this, row] { m_form.lstComandasClick(row); });
+        m_form.runEvent([this, row] { m_form.lstComandasClick(row); });
         return true;
     }
     return false;
@@ -286,7 +282,7 @@ void showPickerWindow(TfrmSelecComanda& form)
 {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
         return;
-    if (form.closeRequested())
+    if (form.isCloseRequested())
         return;
     const ArrowCursorScope arrow;
     PickerWindow window(form, QApplication::activeWindow());

@@ -12,7 +12,7 @@ class TfrmSelecComanda;
 class TouchButton;
 
 // The comanda picker's window: a keypad on the right, the chosen comandas on the left. It
-// draws the state of its TfrmSelecComanda and forwards every event to it through dispatch();
+// draws the state of its TfrmSelecComanda and forwards every event to it through runEvent();
 // it decides nothing itself. While it is shown, keys reach the picker's handlers before the
 // focused control, so typed digits always go to the code being keyed in.
 class PickerWindow : public FramedDialog

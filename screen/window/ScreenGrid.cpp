@@ -1,9 +1,9 @@
 #include "screen/window/ScreenGrid.h"
 
 #include "platform/widgets/TouchColours.h"
-#include "screen/ScreenLayout.h"
 #include "screen/window/ScreenFonts.h"
 #include "screen/window/ScreenPictures.h"
+#include "screen/window/WindowLayout.h"
 #include "shared/MemoryTable.h"
 #include "shared/MemoryTableModel.h"
 

@@ -1,7 +1,7 @@
 #include "screen/window/ScreenPictures.h"
 
 #include "platform/widgets/TouchColours.h"
-#include "screen/ScreenLayout.h"
+#include "screen/window/WindowLayout.h"
 
 #include <QBitmap>
 #include <QHash>
@@ -13,11 +13,6 @@
 namespace dc {
 
 namespace {
-
-QColor colourOf(layout::Rgb rgb)
-{
-    return QColor(rgb.red, rgb.green, rgb.blue);
-}
 
 constexpr int boxSize = 14;
 
@@ -39,7 +34,7 @@ void drawCheck(QPainter& painter, const QRectF& box, const QColor& colour, qreal
 QPixmap drawMarkPicture(MarkPicture picture, int height)
 {
     const QSize size(layout::markPictureSize.width(), std::max(height, boxSize + 2));
-    const QColor transparent = colourOf(layout::pictureTransparent);
+    const QColor transparent = layout::pictureTransparent();
     QImage image(size, QImage::Format_RGB32);
     image.fill(transparent);
     {
@@ -60,7 +55,7 @@ QPixmap drawMarkPicture(MarkPicture picture, int height)
             border = QColor(112, 112, 112);
             break;
         case MarkPicture::Gray:
-            fill = colourOf(layout::disabledButton);
+            fill = touch::disabledColour();
             border = QColor(160, 160, 160);
             break;
         case MarkPicture::None:

@@ -2,11 +2,11 @@
 
 #include "platform/widgets/TouchButton.h"
 #include "platform/widgets/TouchColours.h"
-#include "screen/ScreenLayout.h"
 #include "screen/TfrmDividirConta.h"
 #include "screen/window/ActionButton.h"
 #include "screen/window/ScreenGrid.h"
 #include "screen/window/ScreenPictures.h"
+#include "screen/window/WindowLayout.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -18,7 +18,7 @@ namespace dc {
 
 namespace {
 
-// Where things sit in the 749 x 346 client area, beside the fixed places of ScreenLayout.h.
+// Where things sit in the 749 x 346 client area, beside the fixed places of WindowLayout.h.
 constexpr int roundButtonSide = 32;
 constexpr int roundButtonLeft = 636;
 constexpr QRect actionPanel{671, 68, 76, 253};

@@ -2,9 +2,9 @@
 
 #include "picker/PickerParameters.h"
 #include "picker/SelecComanda.h"
-#include "tests/support/RecordingMessageService.h"
 #include "shared/DataPacket.h"
 #include "shared/MemoryTable.h"
+#include "tests/support/RecordingMessageService.h"
 #include "tests/support/SaleDatabase.h"
 
 namespace dc::test {
@@ -97,7 +97,7 @@ TEST_F(Picker, SelecComandaHandsBackTheListInItsOrderOrNullWhenLeft)
             f.FormKeyPress(key);
         f.FormKeyDown(TfrmSelecComanda::KeyReturn); // adds
         f.FormKeyDown(TfrmSelecComanda::KeyReturn); // empty buffer, two listed: confirms
-        EXPECT_TRUE(f.closeRequested());
+        EXPECT_TRUE(f.isCloseRequested());
     });
     const DataPacket chosen = DataPacket::fromVariant(SelecComanda(QStringLiteral("0000000012")));
     EXPECT_EQ(frmSelecComanda, nullptr);
@@ -157,7 +157,7 @@ TEST_F(Picker, TheMainComandaStaysAndOthersCanBeTakenOff)
     EXPECT_EQ(form.lstComandas, QStringList{"0000000012"});
     EXPECT_FALSE(form.sbtEnterEnabled()) << "one comanda left";
     form.FormKeyDown(TfrmSelecComanda::KeyReturn);
-    EXPECT_FALSE(form.closeRequested()) << "Return with an empty buffer and one comanda";
+    EXPECT_FALSE(form.isCloseRequested()) << "Return with an empty buffer and one comanda";
 }
 
 TEST_F(Picker, AMainComandaThatFailedCanBeRemovedWhenItsSpellingDiffers)

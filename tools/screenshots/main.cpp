@@ -6,8 +6,8 @@
 // --show starts DividirConta as the host would (mode "2" on comanda 0000000101 unless told
 // otherwise) and, once the screen closes, lists the comanda's items as they were left.
 
+#include "PickerScreenshot.h"
 #include "db/SaleSchema.h"
-#include "picker/window/PickerScreenshot.h"
 #include "platform/db/Connection.h"
 #include "platform/hostlib/HostHooks.h"
 #include "platform/widgets/KeypadDialog.h"
@@ -28,9 +28,6 @@
 
 #include <cstdio>
 #include <stdexcept>
-
-// The comanda picker's window adds its own picture here once it exists:
-// #include "picker/window/PickerScreenshot.h"
 
 namespace {
 

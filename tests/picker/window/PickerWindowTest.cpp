@@ -3,7 +3,6 @@
 #include "picker/PickerParameters.h"
 #include "picker/SelecComanda.h"
 #include "picker/TfrmSelecComanda.h"
-#include "picker/window/PickerScreenshot.h"
 #include "platform/widgets/TouchButton.h"
 #include "shared/DataPacket.h"
 #include "shared/MemoryTable.h"
@@ -280,16 +279,6 @@ TEST_F(PickerWindowTest, LeavingByEscapeOrSairHandsBackNothing)
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
-}
-
-TEST_F(PickerWindowTest, TheScreenshotShowsTheFramedPicker)
-{
-    const QTemporaryDir pictures;
-    savePickerScreenshot(pictures.path());
-    const QImage picture(pictures.filePath(QStringLiteral("picker.png")));
-    ASSERT_FALSE(picture.isNull());
-    EXPECT_EQ(picture.size(), QSize(572, 362));
-    EXPECT_EQ(picture.pixelColor(0, 0), QColor(204, 91, 44));
 }
 
 } // namespace

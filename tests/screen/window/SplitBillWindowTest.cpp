@@ -1,7 +1,9 @@
 #include "screen/window/SplitBillWindow.h"
 
+#include "WindowDriver.h"
 #include "platform/widgets/KeypadDialog.h"
 #include "platform/widgets/MessageBoxWindow.h"
+#include "platform/widgets/TouchColours.h"
 #include "platform/widgets/WidgetKeypad.h"
 #include "platform/widgets/WidgetMessageService.h"
 #include "screen/DividirContaEntry.h"
@@ -9,8 +11,8 @@
 #include "screen/ScreenLayout.h"
 #include "screen/window/ScreenGrid.h"
 #include "screen/window/ScreenWindow.h"
+#include "screen/window/WindowLayout.h"
 #include "tests/screen/ScreenFixture.h"
-#include "WindowDriver.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -118,8 +120,7 @@ TEST_F(SplitBillWindowTest, KeyboardMarksItemsAndPositionsAndSplits)
         const QRect share = items.cellRect(5, IDCHECK);
         EXPECT_EQ(
             painted.pixelColor(share.left() + layout::markPictureLeft + 8, share.center().y()),
-            QColor(layout::disabledButton.red, layout::disabledButton.green,
-                   layout::disabledButton.blue));
+            touch::disabledColour());
         for (int y = 0; y < painted.height(); ++y)
             for (int x = 0; x < painted.width(); ++x)
                 ASSERT_NE(painted.pixelColor(x, y), QColor(128, 128, 0)) << x << "," << y;

@@ -1,4 +1,4 @@
-#include "picker/window/PickerScreenshot.h"
+#include "PickerScreenshot.h"
 
 #include "picker/PickerParameters.h"
 #include "picker/TfrmSelecComanda.h"
