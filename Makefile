@@ -31,11 +31,9 @@ test: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # clang, Debug with line tables only: the quickest build whose reports name file and line.
-# Qt's own leaks, which no test can mend, are listed in scripts/lsan-suppressions.txt.
-# Left to the ordinary run: the tests whose child programs load the package into a host or
-# run on an X display (the throw-away installed host is built without the sanitizer runtime
-# and cannot link the sanitized package; the others' children exit non-zero under it).
-SANITIZE_SKIP = UnderXvfb\.|^dc_install_tree$$|PackageExit\.
+# Leaks of libraries outside this repository, which no test can mend, are listed in
+# scripts/lsan-suppressions.txt. Every test runs, the ones whose children load the package
+# into a host or run on an X display too.
 sanitize: deps
 	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -46,7 +44,7 @@ sanitize: deps
 		ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1 \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --output-on-failure -j $(JOBS) -E '$(SANITIZE_SKIP)'
+		ctest --output-on-failure -j $(JOBS)
 
 fuzz: deps
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_TARGETS="$(FUZZ_TARGETS)" bash scripts/fuzz.sh

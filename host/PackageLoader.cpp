@@ -2,9 +2,13 @@
 
 #include "platform/hostlib/ConnectionConfig.h"
 #include "platform/hostlib/ProgramInfo.h"
+#include "service/DataModule.h" // the same class the package's data module is
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cstddef>
+#include <cstring>
 
 namespace dc {
 
@@ -60,8 +64,8 @@ bool LoadedPackage::load(const QString& path, QString* error)
     }
     const auto entry = reinterpret_cast<Entry>(m_library.resolve("DividirConta"));
     const auto connect = reinterpret_cast<ConnectEntry>(m_library.resolve(connectName));
-    const auto items = reinterpret_cast<ItemsEntry>(m_library.resolve(itemsName));
-    if (!entry || !connect || !items) {
+    const QFunctionPointer itemsAddress = m_library.resolve(itemsName);
+    if (!entry || !connect || !itemsAddress) {
         if (error)
             *error = QStringLiteral("o pacote %1 não exporta %2")
                          .arg(QDir::toNativeSeparators(path),
@@ -72,7 +76,15 @@ bool LoadedPackage::load(const QString& path, QString* error)
     }
     m_entry = entry;
     m_connect = connect;
-    m_items = items;
+    // A pointer to a non-virtual member function is, under the Itanium C++ ABI, the
+    // function's address and a zero adjustment of the object pointer.
+    const struct
+    {
+        QFunctionPointer address;
+        std::ptrdiff_t adjustment;
+    } member{itemsAddress, 0};
+    static_assert(sizeof member == sizeof m_items);
+    std::memcpy(&m_items, &member, sizeof m_items);
     return true;
 }
 
@@ -85,7 +97,7 @@ bool LoadedPackage::connectDataModule(QString* error) const
 QVariant LoadedPackage::getItProdVend(const QString& CDFILIAL, const QString& NRVENDAREST,
                                       const QString& NRCOMANDA) const
 {
-    return m_items(m_module, CDFILIAL, NRVENDAREST, NRCOMANDA);
+    return (m_module->*m_items)(CDFILIAL, NRVENDAREST, NRCOMANDA);
 }
 
 bool LoadedPackage::DividirConta(const QVariant& items, const QVariantList& arguments) const

@@ -7,6 +7,8 @@
 
 namespace dc {
 
+class TrdmDividirConta;
+
 // The package's file name, as hosts load it (no "lib" prefix).
 QString packageFileName();
 
@@ -48,15 +50,14 @@ public:
 
 private:
     using Entry = bool (*)(const QVariant&, const QVariant&);
-    using ConnectEntry = void* (*)(QString*);
-    // Under the Itanium C++ ABI a member function is called as a function whose first
-    // argument is the object.
-    using ItemsEntry = QVariant (*)(void*, const QString&, const QString&, const QString&);
+    using ConnectEntry = TrdmDividirConta* (*)(QString*);
+    using ItemsEntry = QVariant (TrdmDividirConta::*)(const QString&, const QString&,
+                                                      const QString&);
     QLibrary m_library;
     Entry m_entry = nullptr;
     ConnectEntry m_connect = nullptr;
     ItemsEntry m_items = nullptr;
-    mutable void* m_module = nullptr;
+    mutable TrdmDividirConta* m_module = nullptr;
 };
 
 } // namespace dc
