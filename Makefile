@@ -1,15 +1,16 @@
 # Two entry points: `make demo` and `make test`. Both install what they need first.
+# `make package` builds the Debian package.
 # `make sanitize` runs the tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
 # `make fuzz` runs each fuzz target for FUZZ_SECONDS.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= data_packet row_filter connection_string sql_dialect
+FUZZ_TARGETS ?= data_packet saved_table row_filter connection_string sql_dialect
 BUILD_TYPE ?= RelWithDebInfo
 DEMO_DB ?= $(BUILD_DIR)/demo/dividirconta-demo.db
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test sanitize fuzz demo bench bench-server bench-screen screenshots format tidy clean
+.PHONY: all deps configure build package test sanitize fuzz demo bench bench-server bench-screen screenshots format tidy clean
 
 all: build
 
@@ -22,15 +23,17 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The Debian package dividirconta_<version>_amd64.deb, in the build folder.
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
+
 test: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # clang, Debug with line tables only: the quickest build whose reports name file and line.
-# Qt's own leaks, which no test can mend, are listed in scripts/lsan-suppressions.txt.
-# Left to the ordinary run: the tests whose child programs load the package into a host or
-# run on an X display (the throw-away installed host is built without the sanitizer runtime
-# and cannot link the sanitized package; the others' children exit non-zero under it).
-SANITIZE_SKIP = UnderXvfb\.|^dc_install_tree$$|PackageExit\.
+# Leaks of libraries outside this repository, which no test can mend, are listed in
+# scripts/lsan-suppressions.txt. Every test runs, the ones whose children load the package
+# into a host or run on an X display too.
 sanitize: deps
 	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -41,7 +44,7 @@ sanitize: deps
 		ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1 \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --output-on-failure -j $(JOBS) -E '$(SANITIZE_SKIP)'
+		ctest --output-on-failure -j $(JOBS)
 
 fuzz: deps
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_TARGETS="$(FUZZ_TARGETS)" bash scripts/fuzz.sh

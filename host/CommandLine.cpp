@@ -350,9 +350,8 @@ int showScreen(const Invocation& call, Output& io)
         return ExitErrorAnswer;
     }
 
-    resetDataModule();
     TillSession till(connection);
-    const auto comanda = findComanda(till.connect().adcDividirConta, p[0], p[1], p[2]);
+    const auto comanda = till.findComanda(p[0], p[1], p[2]);
     if (!comanda) {
         reportError(io.err, QStringLiteral("comanda não encontrada: %1").arg(p.join(' ')));
         return ExitErrorAnswer;

@@ -10,12 +10,11 @@
 
 namespace dc {
 
-class TrdmDividirConta;
-
-// What a till does around the package: it reads the comandas and their items on its own
-// connection, lets go of the database before the call (the package opens its own, and one
-// open connection per SQLite file is the rule), hands the package the same database, loads
-// it once and calls DividirConta.
+// What a till does around the package. It reads its list of comandas once, on a short-lived
+// connection of its own that it closes before the package connects; everything else goes
+// through the package's exports: the package's data module is made and connected through
+// them, the items packet comes from its getItProdVend, and DividirConta opens the screen. One
+// data module and one open connection per process, the package's.
 class TillSession
 {
 public:
@@ -24,12 +23,18 @@ public:
     // dividirconta.db beside the program.
     explicit TillSession(QString connectionString = QString());
 
-    // The till's data module, connected. Throws ModuleError when the database cannot be
-    // reached.
-    TrdmDividirConta& connect();
-    // The comandas of every sale. Throws ModuleError.
+    // The comandas of every sale, read on the first call; later calls answer the same list
+    // (a split changes items, never the comandas). Throws ModuleError when the database
+    // cannot be read.
     QList<ComandaSummary> comandas();
-    // The comanda's items as the items lookup delivers them, or the lookup's error text.
+    // The comanda with these keys in that list. Throws ModuleError.
+    std::optional<ComandaSummary> findComanda(const QString& filial, const QString& sale,
+                                              const QString& number);
+
+    // Loads the package and connects its data module, once; false with `problem` set when
+    // the package cannot be found or loaded or the database cannot be reached.
+    bool openPackage(QString* problem);
+    // The comanda's items through the package's items lookup, or the error's text.
     QVariant items(const ComandaSummary& comanda);
 
     // Calls DividirConta for the comanda in split mode "1" (comandas) or "2" (positions) with
@@ -41,6 +46,8 @@ public:
 private:
     QString m_connection;
     LoadedPackage m_package;
+    bool m_connected = false;
+    std::optional<QList<ComandaSummary>> m_comandas;
 };
 
 } // namespace dc

@@ -1,8 +1,18 @@
+// The package's C entries and the one export it adds to the layers' own: making and
+// connecting the data module from a host. The layers mark their exported names themselves;
+// Pkg_Vok00110.h, the host's view of all of them, is not included here because it declares
+// the data module as hosts see it (its operations only).
 #include "package/PackageUnits.h"
-#include "package/Pkg_Vok00110.h"
+#include "platform/errors/ModuleError.h"
 #include "screen/DividirContaEntry.h"
+#include "service/DataModule.h"
+#include "shared/DividirContaExport.h"
 
 extern "C" {
+
+DIVIDIRCONTA_EXPORT bool DividirConta(const QVariant& items, const QVariant& arguments);
+DIVIDIRCONTA_EXPORT void Initialize();
+DIVIDIRCONTA_EXPORT void Finalize();
 
 bool DividirConta(const QVariant& items, const QVariant& arguments)
 {
@@ -19,6 +29,27 @@ void Finalize()
     dc::stopPackageUnits();
 }
 }
+
+namespace dc {
+
+DIVIDIRCONTA_EXPORT TrdmDividirConta* ConnectDataModule(QString* error);
+
+// As the screen's start-up does: the instance made once, its connection opened by the
+// module's own connection rules. An exception never crosses into the host.
+TrdmDividirConta* ConnectDataModule(QString* error)
+{
+    try {
+        TrdmDividirConta& module = ensureDataModule();
+        module.adcDividirConta.open();
+        return &module;
+    } catch (const std::exception& failure) {
+        if (error)
+            *error = errorTextOf(failure);
+        return nullptr;
+    }
+}
+
+} // namespace dc
 
 namespace {
 

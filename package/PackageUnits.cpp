@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QSqlDatabase>
 
 #include <array>
 #include <functional>
@@ -24,6 +25,18 @@ Q_LOGGING_CATEGORY(unitLog, "dividirconta.units", QtWarningMsg)
 void releaseDataModule()
 {
     resetDataModule();
+}
+
+// Post routines run last registered first, and Qt Sql closes every connection in one of its
+// own, registered when its driver list is first used. A package the host links starts before
+// that, so the module's release would come after Qt Sql had closed the connection under the
+// module's prepared statements: SQLite refuses such a close and the connection is lost
+// unclosed (LeakSanitizer reports its memory). Asking for the driver list first puts the
+// release ahead of Qt Sql's.
+void releaseDataModuleBeforeQtSql()
+{
+    (void)QSqlDatabase::drivers();
+    qAddPostRoutine(releaseDataModule);
 }
 
 struct Unit
@@ -52,7 +65,7 @@ std::array<Unit, 4>& units()
          }},
         {"Cli_Vok00111", [] {}, [] {}},
         {"Cli_Vok00110", [] { startScreenUnit(); }, [] {}},
-        {"Srv_Vok00110", [] { qAddPostRoutine(releaseDataModule); },
+        {"Srv_Vok00110", [] { releaseDataModuleBeforeQtSql(); },
          [] {
              qRemovePostRoutine(releaseDataModule);
              resetDataModule();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/hostlib/Messages.h"
+#include "shared/DividirContaExport.h"
 #include "shared/MemoryTable.h"
 
 #include <QObject>
@@ -21,7 +22,7 @@ class TfrmSelecComanda : public QObject
     Q_OBJECT
 
 public:
-    explicit TfrmSelecComanda(QObject* parent = nullptr);
+    DIVIDIRCONTA_EXPORT explicit TfrmSelecComanda(QObject* parent = nullptr);
     TfrmSelecComanda(const TfrmSelecComanda&) = delete;
     TfrmSelecComanda& operator=(const TfrmSelecComanda&) = delete;
 
@@ -41,18 +42,19 @@ public:
     // Escape) closed the table, so SelecComanda answers null.
     bool isAccepted() const { return cdsComandas.isActive(); }
 
-    void InicializaForm();
+    DIVIDIRCONTA_EXPORT void InicializaForm();
 
     // Events.
-    void FormKeyPress(QChar key);
-    void FormKeyDown(int key);   // 13 Return, 8 Backspace, 46 Delete, 27 Escape
-    void sbtDigitClick(int tag); // sbt0 to sbt9: the character code of the digit
+    DIVIDIRCONTA_EXPORT void FormKeyPress(QChar key);
+    DIVIDIRCONTA_EXPORT void FormKeyDown(int key); // 13 Return, 8 Backspace, 46 Delete, 27 Escape
+    DIVIDIRCONTA_EXPORT void
+    sbtDigitClick(int tag); // sbt0 to sbt9: the character code of the digit
     void sbtVirgulaClick() {}
-    void sbtCorrigirClick();
-    void sbtAdicionarClick();
-    void sbtEnterClick();
-    void sbtSairClick();
-    void lstComandasClick(int entry);
+    DIVIDIRCONTA_EXPORT void sbtCorrigirClick();
+    DIVIDIRCONTA_EXPORT void sbtAdicionarClick();
+    DIVIDIRCONTA_EXPORT void sbtEnterClick();
+    DIVIDIRCONTA_EXPORT void sbtSairClick();
+    DIVIDIRCONTA_EXPORT void lstComandasClick(int entry);
 
     // Runs one event handler by the rule both screens share (dispatchEvent): an error it
     // raises is shown as a notice and the dialog stays. Emits changed() after every event.

@@ -24,8 +24,8 @@ class TfrmDividirConta : public QObject
     Q_OBJECT
 
 public:
-    explicit TfrmDividirConta(QObject* parent = nullptr);
-    ~TfrmDividirConta() override;
+    DIVIDIRCONTA_EXPORT explicit TfrmDividirConta(QObject* parent = nullptr);
+    DIVIDIRCONTA_EXPORT ~TfrmDividirConta() override;
 
     // ---- scalar fields, in declaration order -------------------------------------------
     qint32 nrProdMarcados = 0; // marks counted by the item events, never recounted
@@ -50,9 +50,10 @@ public:
     // ---- start-up and closing ----------------------------------------------------------
     // Connects the service, reads the parameters file, loads the host's items with every
     // mark cleared and builds the positions. Throws on failure (the entry reports it).
-    void InicializaForm(const QVariant& items, const QString& comandas, const QString& modoDivisao);
-    void FormClose();    // the window's close event
-    void sbtSairClick(); // asks the window to close (closeRequested)
+    DIVIDIRCONTA_EXPORT void InicializaForm(const QVariant& items, const QString& comandas,
+                                            const QString& modoDivisao);
+    DIVIDIRCONTA_EXPORT void FormClose();    // the window's close event
+    DIVIDIRCONTA_EXPORT void sbtSairClick(); // asks the window to close (closeRequested)
     bool isCloseRequested() const { return m_closeRequested; }
 
     // ---- what the window shows ---------------------------------------------------------
@@ -75,39 +76,41 @@ public:
     }
 
     // Item grid.
-    void dbgProdutoDblClick();
+    DIVIDIRCONTA_EXPORT void dbgProdutoDblClick();
     // Space (key code 32) acts as a double-click; answers whether the key was used, other
     // keys keep the grid's own behaviour.
-    bool dbgProdutoKeyDown(int key);
-    void dbgProdutoTitleClick(const QString& field);
-    void cdsItProdVendCalcFields(CalcRow& row) const;
-    void sbtPrimeiroClick();
-    void sbtAnteriorClick();
-    void sbtProximoClick();
-    void sbtUltimoClick();
+    DIVIDIRCONTA_EXPORT bool dbgProdutoKeyDown(int key);
+    DIVIDIRCONTA_EXPORT void dbgProdutoTitleClick(const QString& field);
+    DIVIDIRCONTA_EXPORT void cdsItProdVendCalcFields(CalcRow& row) const;
+    DIVIDIRCONTA_EXPORT void sbtPrimeiroClick();
+    DIVIDIRCONTA_EXPORT void sbtAnteriorClick();
+    DIVIDIRCONTA_EXPORT void sbtProximoClick();
+    DIVIDIRCONTA_EXPORT void sbtUltimoClick();
 
     // Position grid and panel.
-    void dbgPosicaoDblClick();
-    bool dbgPosicaoKeyDown(int key);
-    void dbgPosicaoTitleClick(const QString& field);
-    void sbtPrimeiroPosClick();
-    void sbtAnteriorPosClick();
-    void sbtProximoPosClick();
-    void sbtUltimoPosClick();
-    void sbtPosicaoClick();
-    void sbtConfirmarPosClick();
-    void sbtSairPosClick();
+    DIVIDIRCONTA_EXPORT void dbgPosicaoDblClick();
+    DIVIDIRCONTA_EXPORT bool dbgPosicaoKeyDown(int key);
+    DIVIDIRCONTA_EXPORT void dbgPosicaoTitleClick(const QString& field);
+    DIVIDIRCONTA_EXPORT void sbtPrimeiroPosClick();
+    DIVIDIRCONTA_EXPORT void sbtAnteriorPosClick();
+    DIVIDIRCONTA_EXPORT void sbtProximoPosClick();
+    DIVIDIRCONTA_EXPORT void sbtUltimoPosClick();
+    DIVIDIRCONTA_EXPORT void sbtPosicaoClick();
+    DIVIDIRCONTA_EXPORT void sbtConfirmarPosClick();
+    DIVIDIRCONTA_EXPORT void sbtSairPosClick();
 
     // Split, undo and choosing comandas.
-    void sbtConfirmarClick();
-    void sbtCancelarClick();
-    void sbtComandaClick();
+    DIVIDIRCONTA_EXPORT void sbtConfirmarClick();
+    DIVIDIRCONTA_EXPORT void sbtCancelarClick();
+    DIVIDIRCONTA_EXPORT void sbtComandaClick();
 
     // ---- cell drawing ------------------------------------------------------------------
     // The picture of the mark column for a visible row, or nothing when the cell keeps the
     // grid's default drawing (another column, or an empty table).
-    std::optional<MarkPicture> dbgProdutoDrawColumnCell(int row, const QString& field) const;
-    std::optional<MarkPicture> dbgPosicaoDrawColumnCell(int row, const QString& field) const;
+    DIVIDIRCONTA_EXPORT std::optional<MarkPicture>
+    dbgProdutoDrawColumnCell(int row, const QString& field) const;
+    DIVIDIRCONTA_EXPORT std::optional<MarkPicture>
+    dbgPosicaoDrawColumnCell(int row, const QString& field) const;
     // The text of a visible row's cell in the item or position grid.
     QString itemCellText(int row, const GridColumn& column) const;
     QString positionCellText(int row, const GridColumn& column) const;

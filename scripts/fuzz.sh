@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 FUZZ_DIR=${FUZZ_DIR:-build-fuzz}
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
-FUZZ_TARGETS=${FUZZ_TARGETS:-"data_packet row_filter connection_string sql_dialect"}
+FUZZ_TARGETS=${FUZZ_TARGETS:-"data_packet saved_table row_filter connection_string sql_dialect"}
 FUZZ_BUILD=${FUZZ_BUILD:-1}
 
 if [ "$FUZZ_BUILD" = 1 ]; then

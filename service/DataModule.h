@@ -90,15 +90,19 @@ public:
     QString PrxItComandaVen(const QString& CDFILIAL);
 
     // The items of a comanda as a data packet, or the error text in its place.
-    QVariant getItProdVend(const QString& CDFILIAL, const QString& NRVENDAREST,
-                           const QString& NRCOMANDA);
+    DIVIDIRCONTA_EXPORT QVariant getItProdVend(const QString& CDFILIAL, const QString& NRVENDAREST,
+                                               const QString& NRCOMANDA);
 
     // Puts one split item back. Inside a running transaction a failure propagates;
     // otherwise the call owns its transaction and answers the failure's text.
-    QVariant setCancelaDivisaoItem(const QString& CDFILIAL, const QString& NRVENDAREST,
-                                   const QString& NRCOMANDA, const QString& NRPRODCOMVEN);
-    QVariant setCancelaDivisaoItemCMD(const QString& CDFILIAL, const QString& NRVENDAREST,
-                                      const QString& NRCOMANDA, const QString& NRPRODCOMVEN);
+    DIVIDIRCONTA_EXPORT QVariant setCancelaDivisaoItem(const QString& CDFILIAL,
+                                                       const QString& NRVENDAREST,
+                                                       const QString& NRCOMANDA,
+                                                       const QString& NRPRODCOMVEN);
+    DIVIDIRCONTA_EXPORT QVariant setCancelaDivisaoItemCMD(const QString& CDFILIAL,
+                                                          const QString& NRVENDAREST,
+                                                          const QString& NRCOMANDA,
+                                                          const QString& NRPRODCOMVEN);
 
     // Opens a lookup with the given parameters and answers its rows as a data packet, or the
     // error text in its place.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/DividirContaExport.h"
 #include "shared/FieldDef.h"
 
 #include <QString>
@@ -9,15 +10,16 @@ namespace dc {
 
 // Highest position number of the tables of every comanda of the branch whose number
 // occurs in `comandas`; "" when none matches; the error text on failure.
-QString getNrPosMesa(const QString& CDFILIAL, const QString& comandas);
+DIVIDIRCONTA_EXPORT QString getNrPosMesa(const QString& CDFILIAL, const QString& comandas);
 
 // Comandas of the branch and store labelled DSCOMANDA that may receive a split, as a data
 // packet (DSCOMANDA, NRCOMANDA, CDFILIAL, NRVENDAREST); the error text on failure.
-QVariant getValComanda(const QString& CDFILIAL, const QString& CDLOJA, const QString& DSCOMANDA);
+DIVIDIRCONTA_EXPORT QVariant getValComanda(const QString& CDFILIAL, const QString& CDLOJA,
+                                           const QString& DSCOMANDA);
 
 // True while rows moved out of this comanda by a split into comandas still exist anywhere
 // in the branch; false otherwise and on failure.
-QVariant Vd_ComandaOrigem(const QString& CDFILIAL, const QString& NRCOMANDA);
+DIVIDIRCONTA_EXPORT QVariant Vd_ComandaOrigem(const QString& CDFILIAL, const QString& NRCOMANDA);
 
 // Fields of the getValComanda packet, in order.
 FieldList comandaLookupFields();

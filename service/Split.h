@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/DividirContaExport.h"
 #include "shared/FieldDef.h"
 
 #include <QString>
@@ -10,12 +11,12 @@ namespace dc {
 // Splits every marked item (IDCHECK "S") of `items` among the chosen positions of
 // `positions`, in one transaction. Answers [refreshed items packet, refused products text]
 // or, after a rollback, the error text.
-QVariant setDividirConta(const QVariant& items, const QVariant& positions);
+DIVIDIRCONTA_EXPORT QVariant setDividirConta(const QVariant& items, const QVariant& positions);
 
 // Splits every marked item of `items` into the comandas of `targets` (one share per row),
 // writing `originLabel` into every share. Same answer as setDividirConta.
-QVariant setDividirContaCMD(const QVariant& items, const QVariant& targets,
-                            const QString& originLabel);
+DIVIDIRCONTA_EXPORT QVariant setDividirContaCMD(const QVariant& items, const QVariant& targets,
+                                                const QString& originLabel);
 
 // What setDividirConta / setDividirContaCMD would write for the same request, worked out the
 // same way (the request checked as a split checks it, the items read as stored) and written

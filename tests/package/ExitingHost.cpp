@@ -1,25 +1,27 @@
 // A host that calls the package once, on the demo database, and ends with the package still
-// loaded, as a till does when it is shut down. Prints DividirConta's answer; the process must
-// then end normally. Built twice: loading the package at run time, and linked against it
-// (LINKED_PACKAGE), where the loader shuts it down at a different point of the exit.
+// loaded, as a till does when it is shut down. It reads the comanda's items through the
+// package's own exports (one data module, one connection in the process), prints
+// DividirConta's answer, and the process must then end normally. Built twice: loading the
+// package at run time as `dividirconta show` does (LoadedPackage), and linked against it with
+// nothing but its installed header (LINKED_PACKAGE), where the loader shuts it down at a
+// different point of the exit.
 //
 //     dc_package_exiting_host <package file> <demo database to create>
 
 #include "db/SaleSchema.h"
-#include "platform/hostlib/HostHooks.h"
-#include "service/DataModule.h"
+
+#ifdef LINKED_PACKAGE
+#include "package/Pkg_Vok00110.h"
+#else
+#include "host/PackageLoader.h"
+#endif
 
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
-#include <QLibrary>
 #include <QTimer>
 
 #include <cstdio>
-
-#ifdef LINKED_PACKAGE
-#include "package/Pkg_Vok00110.h"
-#endif
 
 int main(int argc, char** argv)
 {
@@ -27,28 +29,33 @@ int main(int argc, char** argv)
     if (argc != 3)
         return 2;
     const QString database = QString::fromLocal8Bit(argv[2]);
-    const QString connection = QStringLiteral("Provider=SQLite;Data Source=") + database;
     dc::createDemoDatabase(database, true);
+    qputenv("DIVIDIRCONTA_CONEXAO",
+            (QStringLiteral("Provider=SQLite;Data Source=") + database).toUtf8());
 
-    // The items of demo comanda 0000000012, read as a till reads them, then let go.
-    dc::connectionStringHook.install([connection](const QString&) { return connection; });
-    dc::TrdmDividirConta& module = dc::ensureDataModule();
-    module.adcDividirConta.open();
-    const QVariant items = module.getItProdVend("0001", "0000000001", "0000000101");
-    dc::resetDataModule();
-
-    qputenv("DIVIDIRCONTA_CONEXAO", connection.toUtf8());
-    using Entry = bool (*)(const QVariant&, const QVariant&);
+    // The items of demo comanda 0000000012, read as a till reads them.
+    QString error;
 #ifdef LINKED_PACKAGE
-    const Entry entry = &DividirConta;
+    dc::TrdmDividirConta* module = dc::ConnectDataModule(&error);
+    const QVariant items =
+        module ? module->getItProdVend("0001", "0000000001", "0000000101") : QVariant();
+    const auto entry = [](const QVariant& packet, const QVariant& arguments) {
+        return DividirConta(packet, arguments);
+    };
 #else
-    QLibrary package(QString::fromLocal8Bit(argv[1]));
-    if (!package.load()) {
-        std::fprintf(stderr, "%s\n", qPrintable(package.errorString()));
+    dc::LoadedPackage package;
+    const bool connected =
+        package.load(QString::fromLocal8Bit(argv[1]), &error) && package.connectDataModule(&error);
+    const QVariant items =
+        connected ? package.getItProdVend("0001", "0000000001", "0000000101") : QVariant();
+    const auto entry = [&package](const QVariant& packet, const QVariant& arguments) {
+        return package.DividirConta(packet, arguments.toList());
+    };
+#endif
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
-    const auto entry = reinterpret_cast<Entry>(package.resolve("DividirConta"));
-#endif
 
     // The operator closes the screen as soon as it shows.
     QTimer closer;

@@ -145,11 +145,70 @@ TEST(PackageExports, OnlyTheDeclaredNames)
         if (!name.isEmpty() && !name.startsWith(QLatin1Char('_')))
             names << name;
     }
+    names.removeDuplicates(); // constructors and destructors appear once per variant
     names.sort();
-    EXPECT_EQ(names,
-              (QStringList{"DividirConta", "Finalize", "Initialize",
-                           "dc::DividirConta(QVariant const&, QVariant const&)", "dc::boCriado",
-                           "dc::frmDividirConta", "dc::frmSelecComanda", "dc::rdmDividirConta"}));
+    // What the installed header declares, and the screens' event handlers as symbols only.
+    QStringList expected{
+        "DividirConta",
+        "Finalize",
+        "Initialize",
+        "dc::ConnectDataModule(QString*)",
+        "dc::DividirConta(QVariant const&, QVariant const&)",
+        "dc::SelecComanda(QString const&)",
+        "dc::TrdmDividirConta::getItProdVend(QString const&, QString const&, QString const&)",
+        "dc::TrdmDividirConta::setCancelaDivisaoItem(QString const&, QString const&, QString "
+        "const&, QString const&)",
+        "dc::TrdmDividirConta::setCancelaDivisaoItemCMD(QString const&, QString const&, QString "
+        "const&, QString const&)",
+        "dc::Vd_ComandaOrigem(QString const&, QString const&)",
+        "dc::boCriado",
+        "dc::frmDividirConta",
+        "dc::frmSelecComanda",
+        "dc::getNrPosMesa(QString const&, QString const&)",
+        "dc::getValComanda(QString const&, QString const&, QString const&)",
+        "dc::rdmDividirConta",
+        "dc::setCancelaDivisao(QString const&, QString const&, QString const&, QList<QVariant>&)",
+        "dc::setCancelaDivisaoCMD(QString const&, QString const&, QString const&, "
+        "QList<QVariant>&)",
+        "dc::setDividirConta(QVariant const&, QVariant const&)",
+        "dc::setDividirContaCMD(QVariant const&, QVariant const&, QString const&)",
+    };
+    for (const char* handler : {"TfrmDividirConta(QObject*)",
+                                "~TfrmDividirConta()",
+                                "InicializaForm(QVariant const&, QString const&, QString const&)",
+                                "FormClose()",
+                                "sbtSairClick()",
+                                "dbgProdutoDblClick()",
+                                "dbgProdutoKeyDown(int)",
+                                "dbgProdutoTitleClick(QString const&)",
+                                "cdsItProdVendCalcFields(dc::CalcRow&) const",
+                                "sbtPrimeiroClick()",
+                                "sbtAnteriorClick()",
+                                "sbtProximoClick()",
+                                "sbtUltimoClick()",
+                                "dbgPosicaoDblClick()",
+                                "dbgPosicaoKeyDown(int)",
+                                "dbgPosicaoTitleClick(QString const&)",
+                                "sbtPrimeiroPosClick()",
+                                "sbtAnteriorPosClick()",
+                                "sbtProximoPosClick()",
+                                "sbtUltimoPosClick()",
+                                "sbtPosicaoClick()",
+                                "sbtConfirmarPosClick()",
+                                "sbtSairPosClick()",
+                                "sbtConfirmarClick()",
+                                "sbtCancelarClick()",
+                                "sbtComandaClick()",
+                                "dbgProdutoDrawColumnCell(int, QString const&) const",
+                                "dbgPosicaoDrawColumnCell(int, QString const&) const"})
+        expected << QStringLiteral("dc::TfrmDividirConta::") + QLatin1String(handler);
+    for (const char* handler :
+         {"TfrmSelecComanda(QObject*)", "InicializaForm()", "FormKeyPress(QChar)",
+          "FormKeyDown(int)", "sbtDigitClick(int)", "sbtCorrigirClick()", "sbtAdicionarClick()",
+          "sbtEnterClick()", "sbtSairClick()", "lstComandasClick(int)"})
+        expected << QStringLiteral("dc::TfrmSelecComanda::") + QLatin1String(handler);
+    expected.sort();
+    EXPECT_EQ(names, expected);
 }
 
 TEST_F(Package, CarriesTheShowaviClip)
