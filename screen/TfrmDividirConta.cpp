@@ -104,15 +104,18 @@ void emptyIfActive(MemoryTable& table)
         table.emptyTable();
 }
 
-// "12" -> 12; anything else is refused with the text the operator sees.
-int integerFromText(const QString& text)
+// The position lookup's answer, "12" -> 12. Anything else (no number for the sale, or the
+// database's error text) stops the start-up with words a cashier can act on.
+int positionCountFrom(const QString& answer)
 {
     bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (!ok)
-        throw ModuleError(ModuleError::Kind::RequestRefused,
-                          QStringLiteral("'%1' não é um número inteiro válido.").arg(text));
-    return value;
+    const int value = answer.trimmed().toInt(&ok);
+    if (ok)
+        return value;
+    const QString plain =
+        QStringLiteral("Não foi possível saber quantas posições tem a mesa desta comanda.");
+    throw ModuleError(ModuleError::Kind::RequestRefused,
+                      answer.trimmed().isEmpty() ? plain : plain + QLatin1Char(' ') + answer);
 }
 
 } // namespace
@@ -189,10 +192,14 @@ void TfrmDividirConta::InicializaForm(const QVariant& items, const QString& coma
         cdsItProdVend.post();
     }
     cdsItProdVend.first();
+    // With no item there is no sale to ask for positions, and nothing to split.
+    if (cdsItProdVend.isEmpty())
+        throw ModuleError(ModuleError::Kind::RequestRefused,
+                          QStringLiteral("A comanda não tem itens para dividir."));
 
     const QString positions =
         getNrPosMesa(cdsItProdVend.asString(QStringLiteral("CDFILIAL")), comandas);
-    const int count = integerFromText(positions);
+    const int count = positionCountFrom(positions);
     for (int n = count; n >= 1; --n) {
         cdsPosicao.insert();
         cdsPosicao.setValue(QString::fromLatin1(positionIndexField), Ajusta(QString::number(n), 2));

@@ -42,6 +42,7 @@ KeypadDialog::KeypadDialog(const QString& title, const QString& prompt,
     bodyLayout()->addWidget(promptLabel);
 
     m_display->setObjectName(QStringLiteral("value"));
+    m_display->setAccessibleName(prompt);
     m_display->setTextFormat(Qt::PlainText);
     m_display->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_display->setMinimumHeight(keyHeight);
@@ -54,7 +55,8 @@ KeypadDialog::KeypadDialog(const QString& title, const QString& prompt,
     m_display->setFont(displayFont);
     bodyLayout()->addWidget(m_display);
 
-    // Laid out as a numeric keypad: 7-8-9 on top, 0 wide at the bottom, actions on the right.
+    // Laid out as the picker's keys and a telephone: 1-2-3 on top, 0 wide at the bottom,
+    // actions on the right.
     auto* keys = new QGridLayout;
     keys->setSpacing(8);
     for (int digit = 0; digit <= 9; ++digit) {
@@ -64,7 +66,7 @@ KeypadDialog::KeypadDialog(const QString& title, const QString& prompt,
         if (digit == 0)
             keys->addWidget(key, 3, 0, 1, 3);
         else
-            keys->addWidget(key, 2 - (digit - 1) / 3, (digit - 1) % 3);
+            keys->addWidget(key, (digit - 1) / 3, (digit - 1) % 3);
     }
 
     TouchButton* correctKey = addKey(QStringLiteral("Corrige"), QStringLiteral("correct"));

@@ -245,6 +245,45 @@ QRect ScreenGrid::cellRect(int row, const QString& field) const
     return visualRect(m_model->index(row, logicalIndexOf(field)));
 }
 
+QRect ScreenGrid::focusFrame() const
+{
+    if (!hasFocus())
+        return QRect();
+    // The grid is wider than the panel that shows it: the frame ends where the panel does.
+    const int shownWidth = parentWidget() ? std::min(viewport()->width(), parentWidget()->width())
+                                          : viewport()->width();
+    const QRect shown(0, 0, shownWidth, viewport()->height());
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return shown.adjusted(0, 0, -1, -1);
+    const QRect row = visualRect(current);
+    return QRect(0, row.top(), shownWidth, row.height()).intersected(shown).adjusted(0, 0, -1, -1);
+}
+
+void ScreenGrid::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    const QRect frame = focusFrame();
+    if (frame.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(QPen(touch::accentColour(), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(frame.adjusted(1, 1, 0, 0));
+}
+
+void ScreenGrid::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    viewport()->update();
+}
+
+void ScreenGrid::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    viewport()->update();
+}
+
 void ScreenGrid::keyPressEvent(QKeyEvent* event)
 {
     if (m_callbacks.keyDown && m_callbacks.keyDown(event->key())) {

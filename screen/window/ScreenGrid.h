@@ -56,9 +56,16 @@ public:
     std::optional<MarkPicture> shownPicture(int row, const QString& field) const;
     // The cell's rectangle in the viewport.
     QRect cellRect(int row, const QString& field) const;
+    // Where the focus frame is drawn in the viewport; empty while the grid has no focus.
+    QRect focusFrame() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // With the keyboard in the grid its current row (or, empty, the grid) is framed in the
+    // accent: the tint alone does not tell which list Space and the arrows act on.
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:

@@ -123,6 +123,7 @@ SplitBillWindow::SplitBillWindow(TfrmDividirConta& screen, QWidget* parent)
     close->setGeometry(layout::clientSize.width() - layout::frameWidth - 6 - closeButtonSide, 6,
                        closeButtonSide, closeButtonSide);
     close->setToolTip(QStringLiteral("Sair"));
+    close->setAccessibleName(QStringLiteral("Sair"));
     connect(close, &TouchButton::clicked, this, [this] { run(&TfrmDividirConta::sbtSairClick); });
 
     // Created last so it lies over the item grid when it is moved into view.
@@ -167,6 +168,7 @@ void SplitBillWindow::buildItemSide()
     m_items =
         new ScreenGrid(&m_screen.cdsItProdVend, itemGridColumns(), std::move(callbacks), clip);
     m_items->setObjectName(QStringLiteral("dbgProduto"));
+    m_items->setAccessibleName(QStringLiteral("Produtos"));
     m_items->setGeometry(0, 0, layout::gridWidth, layout::itemGridSize.height());
 
     const int top = layout::itemGridPos.y();
@@ -176,13 +178,17 @@ void SplitBillWindow::buildItemSide()
     };
     // Up buttons at the top of the list, down buttons at its foot.
     addRoundButton(this, QStringLiteral("sbtPrimeiro"), ScreenGlyph::First, roundAt(top),
-                   &TfrmDividirConta::sbtPrimeiroClick);
+                   &TfrmDividirConta::sbtPrimeiroClick)
+        ->setAccessibleName(QStringLiteral("Primeiro item"));
     addRoundButton(this, QStringLiteral("sbtAnterior"), ScreenGlyph::Prior,
-                   roundAt(top + roundButtonSide + 8), &TfrmDividirConta::sbtAnteriorClick);
+                   roundAt(top + roundButtonSide + 8), &TfrmDividirConta::sbtAnteriorClick)
+        ->setAccessibleName(QStringLiteral("Item anterior"));
     addRoundButton(this, QStringLiteral("sbtProximo"), ScreenGlyph::Next,
-                   roundAt(bottom - roundButtonSide - 8), &TfrmDividirConta::sbtProximoClick);
+                   roundAt(bottom - roundButtonSide - 8), &TfrmDividirConta::sbtProximoClick)
+        ->setAccessibleName(QStringLiteral("Próximo item"));
     addRoundButton(this, QStringLiteral("sbtUltimo"), ScreenGlyph::Last, roundAt(bottom),
-                   &TfrmDividirConta::sbtUltimoClick);
+                   &TfrmDividirConta::sbtUltimoClick)
+        ->setAccessibleName(QStringLiteral("Último item"));
 }
 
 void SplitBillWindow::buildActionPanel()
@@ -246,6 +252,7 @@ void SplitBillWindow::buildPositionPanel()
     m_positions =
         new ScreenGrid(&m_screen.cdsPosicao, positionGridColumns(), std::move(callbacks), clip);
     m_positions->setObjectName(QStringLiteral("dbgPosicao"));
+    m_positions->setAccessibleName(QStringLiteral("Posições"));
     m_positions->setGeometry(0, 0, layout::gridWidth, positionListArea.height());
 
     const int top = positionListArea.top();
@@ -254,21 +261,25 @@ void SplitBillWindow::buildPositionPanel()
     const struct
     {
         const char* name;
+        const char* spoken;
         ScreenGlyph glyph;
         int top;
         void (TfrmDividirConta::*handler)();
     } moves[] = {
-        {"sbtPrimeiroPos", ScreenGlyph::First, top, &TfrmDividirConta::sbtPrimeiroPosClick},
-        {"sbtAnteriorPos", ScreenGlyph::Prior, top + positionRoundSide + gap,
+        {"sbtPrimeiroPos", "Primeira posição", ScreenGlyph::First, top,
+         &TfrmDividirConta::sbtPrimeiroPosClick},
+        {"sbtAnteriorPos", "Posição anterior", ScreenGlyph::Prior, top + positionRoundSide + gap,
          &TfrmDividirConta::sbtAnteriorPosClick},
-        {"sbtProximoPos", ScreenGlyph::Next, bottom - positionRoundSide - gap,
+        {"sbtProximoPos", "Próxima posição", ScreenGlyph::Next, bottom - positionRoundSide - gap,
          &TfrmDividirConta::sbtProximoPosClick},
-        {"sbtUltimoPos", ScreenGlyph::Last, bottom, &TfrmDividirConta::sbtUltimoPosClick},
+        {"sbtUltimoPos", "Última posição", ScreenGlyph::Last, bottom,
+         &TfrmDividirConta::sbtUltimoPosClick},
     };
     for (const auto& move : moves) {
         addRoundButton(m_positionPanel, QString::fromLatin1(move.name), move.glyph,
                        QRect(positionRoundLeft, move.top, positionRoundSide, positionRoundSide),
-                       move.handler);
+                       move.handler)
+            ->setAccessibleName(QString::fromUtf8(move.spoken));
     }
 
     auto* leave = new TouchButton(m_positionPanel);
@@ -276,6 +287,7 @@ void SplitBillWindow::buildPositionPanel()
     leave->setGlyph(screenGlyph(ScreenGlyph::Close));
     leave->setGeometry(layout::positionPanelSize.width() - layout::frameWidth - 6 - 36, 6, 36, 36);
     leave->setToolTip(QStringLiteral("Sair"));
+    leave->setAccessibleName(QStringLiteral("Sair das posições"));
     connect(leave, &TouchButton::clicked, this,
             [this] { run(&TfrmDividirConta::sbtSairPosClick); });
 

@@ -1,5 +1,6 @@
 #include "screen/window/SplitBillWindow.h"
 
+#include "SpokenNames.h"
 #include "WindowDriver.h"
 #include "platform/widgets/KeypadDialog.h"
 #include "platform/widgets/MessageBoxWindow.h"
@@ -243,6 +244,52 @@ TEST_F(SplitBillWindowTest, TouchMarksByDoubleTapAndTitleAndMovesByRoundButtons)
     EXPECT_TRUE(open("2"));
     EXPECT_TRUE(checked);
     EXPECT_TRUE(messages.calls().isEmpty()) << messages.texts().join('\n').toStdString();
+}
+
+TEST_F(SplitBillWindowTest, EveryControlIsNamedAndTheKeyboardFocusIsVisible)
+{
+    bool checked = false;
+    whenShown<SplitBillWindow>([&](SplitBillWindow& window) {
+        EXPECT_EQ(badlySpokenControls(window), QStringList());
+        EXPECT_EQ(spokenName(window, "sbtConfirmar"), "Confirmar");
+        EXPECT_EQ(spokenName(window, "sbtCancelar"), "Cancelar");
+        EXPECT_EQ(spokenName(window, "sbtProximo"), "Próximo item");
+
+        // The grid with the keyboard frames its current row in the accent; Tab takes the
+        // keyboard to the buttons and the frame goes.
+        ScreenGrid& items = *window.itemGrid();
+        ASSERT_EQ(window.focusWidget(), &items);
+        const QRect frame = items.focusFrame();
+        ASSERT_FALSE(frame.isEmpty());
+        EXPECT_EQ(frame.top(), items.cellRect(0, IDCHECK).top());
+        const QImage painted = items.viewport()->grab().toImage();
+        EXPECT_EQ(painted.pixelColor(frame.left() + 1, frame.center().y()), touch::accentColour());
+        EXPECT_EQ(painted.pixelColor(frame.center().x(), frame.top() + 1), touch::accentColour());
+        press(window, Qt::Key_Tab);
+        EXPECT_NE(window.focusWidget(), &items);
+        EXPECT_TRUE(items.focusFrame().isEmpty());
+        press(window, Qt::Key_Escape);
+        checked = true;
+    });
+    EXPECT_TRUE(open("2"));
+    EXPECT_TRUE(checked);
+}
+
+TEST(PeopleKeypad, OneTwoThreeOnTopAsOnThePickerAndEveryKeyNamed)
+{
+    KeypadDialog keypad(QStringLiteral("Dividir Conta"), QStringLiteral("Informe a quantidade"),
+                        QString(), 2);
+    auto at = [&](int digit) {
+        return keypad.findChild<QWidget*>(QStringLiteral("digit%1").arg(digit))->geometry();
+    };
+    keypad.show();
+    EXPECT_LT(at(1).top(), at(4).top());
+    EXPECT_LT(at(4).top(), at(7).top());
+    EXPECT_LT(at(7).top(), at(0).top());
+    EXPECT_EQ(at(1).top(), at(3).top());
+    EXPECT_LT(at(1).left(), at(2).left());
+    EXPECT_LT(at(2).left(), at(3).left());
+    EXPECT_EQ(badlySpokenControls(keypad), QStringList());
 }
 
 } // namespace
