@@ -105,6 +105,11 @@ public:
     // Rolls back whatever the failed operation wrote and answers the error's text.
     QString failureAnswer(const std::exception& error);
 
+    // Exact cents: each split item's last share takes on its surcharge the cents its shares'
+    // TOTALs would drop. Off unless the parameters file turns it on when the module connects.
+    void setExactCents(bool on) { m_exactCents = on; }
+    bool exactCents() const { return m_exactCents; }
+
     // Every statement member, in declaration order.
     const QList<Statement*>& statements() const { return m_statements; }
 
@@ -115,6 +120,7 @@ public:
 
 private:
     QList<Statement*> m_statements;
+    bool m_exactCents = false;
 };
 
 // The one instance of the process; empty until the screen's start-up creates it.

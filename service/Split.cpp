@@ -5,11 +5,14 @@
 #include "service/DataModule.h"
 #include "service/QueryParams.h"
 #include "service/ServiceErrors.h"
+#include "service/ShareArithmetic.h"
 #include "service/ShareOrigin.h"
 #include "service/SplitSupport.h"
+#include "shared/DataPacket.h"
 
 #include <QDateTime>
 #include <QSet>
+#include <QVariantMap>
 
 namespace dc {
 
@@ -53,42 +56,91 @@ public:
             refuseTargetsWithoutKeys();
     }
 
-    // Writes every share inside the caller's transaction; answers the refused products.
-    QString write()
+    // Reads the marked items as they are stored and works out every share they give.
+    // `forWriting`: inside the split's transaction, the branch's other writers held off first.
+    SharePlan plan(bool forWriting)
     {
         if (m_origin == ShareOrigin::Comandas)
             refuseTargetsThatDoNotExist();
-        const int n = m_targets.recordCount();
-        const QList<ItemAmounts> stored = checkedAmountsOfMarkedItems(m_module);
-        m_items.first();
-        m_first = currentSplitItem(m_module);
-        if (m_origin == ShareOrigin::Positions)
-            reserveBlock(n * m_items.recordCount());
-
-        QString refused;
-        qsizetype itemIndex = 0;
+        const QList<ItemAmounts> stored = checkedAmountsOfMarkedItems(m_module, forWriting);
+        ShareRequest request;
+        request.targets = m_targets.recordCount();
+        request.exactCents = m_module.exactCents();
+        qsizetype index = 0;
         for (m_items.first(); !m_items.eof(); m_items.next()) {
             const SplitItem item = currentSplitItem(m_module);
-            const ItemAmounts amounts = stored.at(itemIndex++);
+            const ItemAmounts& amounts = stored.at(index++);
+            ShareItem row;
+            row.NRPRODCOMVEN = item.NRPRODCOMVEN;
+            row.CDARVPROD = item.CDARVPROD;
+            row.NMPRODUTO = item.NMPRODUTO;
+            row.QTPRODCOMVEN = amounts.quantity;
+            row.VRPRECCOMVEN = amounts.price;
+            row.VRDESCCOMVEN = amounts.discount;
+            row.VRACRCOMVEN = amounts.surcharge;
+            row.marked = true;
+            request.items << row;
+            m_seats << amounts.NRLUGARMESA;
+        }
+        m_items.first();
+        m_first = currentSplitItem(m_module);
+        return planShares(request);
+    }
+
+    // Writes the planned shares inside the caller's transaction; answers the refused products.
+    QString write(const SharePlan& plan)
+    {
+        if (m_origin == ShareOrigin::Positions)
+            reserveBlock(plan.targets * m_items.recordCount());
+
+        qsizetype index = 0;
+        for (m_items.first(); !m_items.eof(); m_items.next()) {
+            const SplitItem item = currentSplitItem(m_module);
+            const ShareItemOutcome& outcome = plan.items.at(index++);
             saveSourceRows(m_module, item);
-
-            int written = 0;
-            for (m_targets.first(); !m_targets.eof(); m_targets.next()) {
-                const RowKey share = insertShare(item, amounts, n);
-                if (++written == n)
-                    correctLastShare(m_module, amounts,
-                                     summedShares(checkQuery(item, ShareCheck::Sums)), share);
-            }
-
+            int share = outcome.firstShare;
+            for (m_targets.first(); !m_targets.eof(); m_targets.next())
+                insertShare(item, plan.shares.at(share++), plan.targets);
             deleteSourceRows(m_module, item);
-            if (!everySharePositive(checkQuery(item, ShareCheck::EachShare))) {
+            // The item's shares are written and its row gone before it goes back, so a
+            // refused item comes back through the same one-item undo as ever.
+            if (outcome.refused)
                 putBack(item);
-                refused += refusedEntry(item);
-            }
         }
         if (m_origin == ShareOrigin::Positions)
             raiseHeadCount();
-        return refused;
+        return plan.refused;
+    }
+
+    // One row per share the plan writes for an item whose split stands: the item it comes
+    // from, the comanda and seat it lands in, and its amounts.
+    DataPacket sharesPacket(const SharePlan& plan)
+    {
+        QList<SplitItem> items;
+        for (m_items.first(); !m_items.eof(); m_items.next())
+            items << currentSplitItem(m_module);
+        QList<RowKey> targets;
+        QStringList positions;
+        for (m_targets.first(); !m_targets.eof(); m_targets.next()) {
+            targets << currentTarget();
+            if (m_origin == ShareOrigin::Positions)
+                positions << m_targets.asString(QStringLiteral("NRLUGARMESA"));
+        }
+        DataPacket packet(dryRunShareFields());
+        for (const ShareItemOutcome& outcome : plan.items) {
+            if (outcome.refused)
+                continue;
+            for (int k = 0; k < plan.targets; ++k) {
+                const Share& share = plan.shares.at(outcome.firstShare + k);
+                const RowKey& target = targets.at(k);
+                const QString seat =
+                    m_origin == ShareOrigin::Positions ? positions.at(k) : m_seats.at(outcome.item);
+                packet.appendRow({items.at(outcome.item).NRPRODCOMVEN, target.CDFILIAL,
+                                  target.NRVENDAREST, target.NRCOMANDA, seat, share.QTPRODCOMVEN,
+                                  share.VRDESCCOMVEN, share.VRACRCOMVEN, share.TOTAL});
+            }
+        }
+        return packet;
     }
 
     // The comanda whose items the answer lists: the first marked item's for positions; for
@@ -169,13 +221,6 @@ private:
         }
     }
 
-    Statement& checkQuery(const SplitItem& item, ShareCheck check)
-    {
-        return shareCheckQuery(
-            m_module, m_origin, check,
-            {item.CDFILIAL, item.NRVENDAREST, item.NRCOMANDA, item.NRPRODCOMVEN});
-    }
-
     RowKey currentTarget() const
     {
         if (m_origin == ShareOrigin::Positions)
@@ -207,17 +252,17 @@ private:
         return key;
     }
 
-    RowKey insertShare(const SplitItem& item, const ItemAmounts& amounts, int n)
+    RowKey insertShare(const SplitItem& item, const Share& amounts, int n)
     {
         const RowKey key = nextShareKey();
         const bool positions = m_origin == ShareOrigin::Positions;
         Statement& share = positions ? static_cast<Statement&>(m_module.acmInsItComandaVen)
                                      : static_cast<Statement&>(m_module.acmInsItComandaVenCmd);
         bindShare(share, item, key);
-        share.setParam(QStringLiteral("QTPRODCOMVEN"), shareQuantity(amounts.quantity, n));
-        share.setParam(QStringLiteral("VRDESCCOMVEN"), shareMoney(amounts.discount, n));
+        share.setParam(QStringLiteral("QTPRODCOMVEN"), amounts.QTPRODCOMVEN);
+        share.setParam(QStringLiteral("VRDESCCOMVEN"), amounts.VRDESCCOMVEN);
         share.setParam(QStringLiteral("DTHRINCOMVEN"), QDateTime::currentDateTime());
-        share.setParam(QStringLiteral("VRACRCOMVEN"), shareMoney(amounts.surcharge, n));
+        share.setParam(QStringLiteral("VRACRCOMVEN"), amounts.VRACRCOMVEN);
         share.setParam(QStringLiteral("NRSEQPRODCUP"), m_sequence);
         if (positions)
             share.setParam(QStringLiteral("NRLUGARMESA"),
@@ -278,6 +323,7 @@ private:
     // database's own and ends the split like any other.
     TdtmPimProxCodigo m_numbers;
     SplitItem m_first;
+    QStringList m_seats; // of the marked items as stored, in request order
     int m_nextNumber = 0;
     QString m_sequence;
 };
@@ -292,13 +338,30 @@ QVariant split(ShareOrigin origin, const QVariant& items, const QVariant& target
         SplitWalk walk(module, origin, originLabel);
         walk.load(items, targets);
         TransactionGuard transaction(module.adcDividirConta);
-        const QString refused = walk.write();
+        const QString refused = walk.write(walk.plan(true));
         transaction.commit();
         const SplitItem source = walk.sourceComanda();
         return splitResult(
             module.getItProdVend(source.CDFILIAL, source.NRVENDAREST, source.NRCOMANDA), refused);
     } catch (const std::exception& error) {
         return module.failureAnswer(error);
+    }
+}
+
+QVariant dryRun(ShareOrigin origin, const QVariant& items, const QVariant& targets)
+{
+    if (rdmDividirConta == nullptr)
+        return moduleNotStartedText();
+    TrdmDividirConta& module = *rdmDividirConta;
+    try {
+        SplitWalk walk(module, origin, QString());
+        walk.load(items, targets);
+        const SharePlan plan = walk.plan(false);
+        return QVariantMap{{QStringLiteral("shares"), walk.sharesPacket(plan).toVariant()},
+                           {QStringLiteral("refused"), plan.refused}};
+    } catch (const std::exception& error) {
+        // Nothing was written, so there is nothing to roll back.
+        return module.errorText(error);
     }
 }
 
@@ -313,6 +376,29 @@ QVariant setDividirContaCMD(const QVariant& items, const QVariant& targets,
                             const QString& originLabel)
 {
     return split(ShareOrigin::Comandas, items, targets, originLabel);
+}
+
+FieldList dryRunShareFields()
+{
+    return {FieldDef::text(QStringLiteral("NRPRODCOMVEN"), 6),
+            FieldDef::text(QStringLiteral("CDFILIAL"), 4),
+            FieldDef::text(QStringLiteral("NRVENDAREST"), 10),
+            FieldDef::text(QStringLiteral("NRCOMANDA"), 10),
+            FieldDef::text(QStringLiteral("NRLUGARMESA"), 3),
+            FieldDef::number(QStringLiteral("QTPRODCOMVEN")),
+            FieldDef::number(QStringLiteral("VRDESCCOMVEN")),
+            FieldDef::number(QStringLiteral("VRACRCOMVEN")),
+            FieldDef::number(QStringLiteral("TOTAL"))};
+}
+
+QVariant dryRunDividirConta(const QVariant& items, const QVariant& positions)
+{
+    return dryRun(ShareOrigin::Positions, items, positions);
+}
+
+QVariant dryRunDividirContaCMD(const QVariant& items, const QVariant& targets)
+{
+    return dryRun(ShareOrigin::Comandas, items, targets);
 }
 
 } // namespace dc

@@ -66,9 +66,13 @@ SplitItem currentSplitItem(TrdmDividirConta& module)
 ItemAmounts requestedAmounts(TrdmDividirConta& module)
 {
     const MemoryTable& items = module.cdsItProdVend;
-    return {items.asFloat(QStringLiteral("QTPRODCOMVEN")),
-            items.asFloat(QStringLiteral("VRDESCCOMVEN")),
-            items.asFloat(QStringLiteral("VRACRCOMVEN"))};
+    ItemAmounts requested;
+    requested.quantity = items.asFloat(QStringLiteral("QTPRODCOMVEN"));
+    requested.discount = items.asFloat(QStringLiteral("VRDESCCOMVEN"));
+    requested.surcharge = items.asFloat(QStringLiteral("VRACRCOMVEN"));
+    requested.price = items.asFloat(QStringLiteral("VRPRECCOMVEN"));
+    requested.NRLUGARMESA = items.asString(QStringLiteral("NRLUGARMESA"));
+    return requested;
 }
 
 ItemAmounts storedAmounts(TrdmDividirConta& module, const SplitItem& item,
@@ -86,7 +90,9 @@ ItemAmounts storedAmounts(TrdmDividirConta& module, const SplitItem& item,
     }
     const ItemAmounts stored{query.fieldAsFloat(QStringLiteral("QTPRODCOMVEN")),
                              query.fieldAsFloat(QStringLiteral("VRDESCCOMVEN")),
-                             query.fieldAsFloat(QStringLiteral("VRACRCOMVEN"))};
+                             query.fieldAsFloat(QStringLiteral("VRACRCOMVEN")),
+                             query.fieldAsFloat(QStringLiteral("VRPRECCOMVEN")),
+                             query.fieldAsString(QStringLiteral("NRLUGARMESA"))};
     query.close();
     if (!sameAtPlaces(stored.quantity, requested.quantity, 3) ||
         !sameAtPlaces(stored.discount, requested.discount, 2) ||
@@ -97,18 +103,6 @@ ItemAmounts storedAmounts(TrdmDividirConta& module, const SplitItem& item,
                 .arg(item.CDARVPROD, item.NMPRODUTO));
     }
     return stored;
-}
-
-double shareQuantity(double quantity, int n)
-{
-    return RoundDec(static_cast<long double>(quantity) / static_cast<long double>(n), 3);
-}
-
-double shareMoney(double value, int n)
-{
-    const auto quotient =
-        static_cast<double>(static_cast<long double>(value) / static_cast<long double>(n));
-    return Trunc2(quotient);
 }
 
 QString itemNumberText(int number)
@@ -155,45 +149,15 @@ Statement& shareCheckQuery(TrdmDividirConta& module, ShareOrigin origin, ShareCh
                    {QStringLiteral("P_NRPRODCOMORI"), item.NRPRODCOMVEN}});
 }
 
-ItemAmounts summedShares(Statement& query)
-{
-    query.open();
-    return {query.fieldAsFloat(QStringLiteral("QTPRODCOMVEN")),
-            query.fieldAsFloat(QStringLiteral("VRDESCCOMVEN")),
-            query.fieldAsFloat(QStringLiteral("VRACRCOMVEN"))};
-}
-
-void correctLastShare(TrdmDividirConta& module, const ItemAmounts& item, const ItemAmounts& shares,
-                      const RowKey& lastShare)
-{
-    if (item.quantity == shares.quantity && item.discount == shares.discount &&
-        item.surcharge == shares.surcharge)
-        return;
-    Statement& correction = module.acmUpdAcertaTotal;
-    correction.setParam(QStringLiteral("QTPRODCOMVEN"), item.quantity - shares.quantity);
-    correction.setParam(QStringLiteral("VRDESCCOMVEN"), item.discount - shares.discount);
-    correction.setParam(QStringLiteral("VRACRCOMVEN"), item.surcharge - shares.surcharge);
-    correction.setParam(QStringLiteral("CDFILIAL"), lastShare.CDFILIAL);
-    correction.setParam(QStringLiteral("NRVENDAREST"), lastShare.NRVENDAREST);
-    correction.setParam(QStringLiteral("NRCOMANDA"), lastShare.NRCOMANDA);
-    correction.setParam(QStringLiteral("NRPRODCOMVEN"), lastShare.NRPRODCOMVEN);
-    correction.execute();
-}
-
-bool everySharePositive(Statement& query)
-{
-    query.open();
-    for (query.first(); !query.eof(); query.next()) {
-        if (!(Trunc2(query.fieldAsFloat(QStringLiteral("VRTOTAL"))) > 0))
-            return false;
-    }
-    return true;
-}
-
-QList<ItemAmounts> checkedAmountsOfMarkedItems(TrdmDividirConta& module)
+QList<ItemAmounts> checkedAmountsOfMarkedItems(TrdmDividirConta& module, bool lockWriters)
 {
     QList<ItemAmounts> amounts;
     MemoryTable& items = module.cdsItProdVend;
+    if (!lockWriters) {
+        for (items.first(); !items.eof(); items.next())
+            amounts << storedAmounts(module, currentSplitItem(module), requestedAmounts(module));
+        return amounts;
+    }
     // Before anything is read, the branch's other splits and undos wait for this one (sorted:
     // every terminal takes the locks in one order).
     QStringList branches;
@@ -206,11 +170,6 @@ QList<ItemAmounts> checkedAmountsOfMarkedItems(TrdmDividirConta& module)
     for (items.first(); !items.eof(); items.next())
         amounts << storedAmounts(module, currentSplitItem(module), requestedAmounts(module));
     return amounts;
-}
-
-QString refusedEntry(const SplitItem& item)
-{
-    return item.CDARVPROD + QStringLiteral(" - ") + item.NMPRODUTO + QLatin1Char('\r');
 }
 
 QVariant splitResult(const QVariant& items, const QString& refused)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "service/ShareArithmetic.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -30,12 +32,15 @@ struct RowKey
     QString NRPRODCOMVEN;
 };
 
-// Quantity, discount and surcharge of an item row (a null counts as 0).
+// Quantity, discount and surcharge of an item row (a null counts as 0); as stored, also its
+// unit price and seat.
 struct ItemAmounts
 {
     double quantity = 0;
     double discount = 0;
     double surcharge = 0;
+    double price = 0;
+    QString NRLUGARMESA;
 };
 
 // The marked item under the cursor of the module's item table, and its amounts there.
@@ -55,12 +60,8 @@ ItemAmounts storedAmounts(TrdmDividirConta& module, const SplitItem& item,
 // The stored amounts of every marked item, in request order, checked against the request
 // before anything is written: a share written for one item may never be taken for
 // another item of a stale request.
-QList<ItemAmounts> checkedAmountsOfMarkedItems(TrdmDividirConta& module);
-
-// One share of a value divided among n: quantity rounded to 3 decimals from an extended
-// precision quotient, money cut to 2 decimals.
-double shareQuantity(double quantity, int n);
-double shareMoney(double value, int n);
+// `lockWriters`: first make the branch's other writers wait (inside the split's transaction).
+QList<ItemAmounts> checkedAmountsOfMarkedItems(TrdmDividirConta& module, bool lockWriters);
 
 // An item number as the comanda stores it: six digits.
 QString itemNumberText(int number);
@@ -70,11 +71,6 @@ QString itemNumberText(int number);
 void saveSourceRows(TrdmDividirConta& module, const SplitItem& item);
 // Deletes the item's component rows and its row.
 void deleteSourceRows(TrdmDividirConta& module, const SplitItem& item);
-
-// Adds to the last share what the item and the sum of its shares differ by, so the shares
-// add up to the item; nothing is written when they already do.
-void correctLastShare(TrdmDividirConta& module, const ItemAmounts& item, const ItemAmounts& shares,
-                      const RowKey& lastShare);
 
 // What a check query reads of the shares of an item: their sums, or each share's line value.
 enum class ShareCheck
@@ -87,14 +83,6 @@ enum class ShareCheck
 // when its NRPRODCOMVEN is "T"), bound and ready to open.
 Statement& shareCheckQuery(TrdmDividirConta& module, ShareOrigin origin, ShareCheck check,
                            const RowKey& item);
-
-// Sums of the shares of one item as the given check query returns them.
-ItemAmounts summedShares(Statement& query);
-// True when every share the query lists has a positive line value.
-bool everySharePositive(Statement& query);
-
-// "CDARVPROD - NMPRODUTO" and one carriage return.
-QString refusedEntry(const SplitItem& item);
 
 // The answer of a split that stands: the refreshed items and the refused list.
 QVariant splitResult(const QVariant& items, const QString& refused);

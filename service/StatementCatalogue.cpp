@@ -558,7 +558,8 @@ const QList<StatementDef>& safeguardStatements()
         {QStringLiteral("adqStoredItem"),
          StatementKind::Query,
          {
-             QStringLiteral("SELECT QTPRODCOMVEN, VRDESCCOMVEN, VRACRCOMVEN"),
+             QStringLiteral(
+                 "SELECT QTPRODCOMVEN, VRDESCCOMVEN, VRACRCOMVEN, VRPRECCOMVEN, NRLUGARMESA"),
              QStringLiteral("  FROM ITCOMANDAVEN"),
              QStringLiteral(" WHERE CDFILIAL     = :CDFILIAL"),
              QStringLiteral("   AND NRVENDAREST  = :NRVENDAREST"),

@@ -23,7 +23,8 @@ const QList<StatementDef>& lookupStatements();
 // The 22 statements that save, write, check, delete and restore item rows.
 const QList<StatementDef>& catalogueStatements();
 // Statements the service adds to keep a split exact and an undo clean:
-// adqStoredItem reads a splittable item's stored amounts inside the split's transaction;
+// adqStoredItem reads a splittable item's stored amounts, price and seat inside the split's
+// transaction;
 // acmDelSavedComponents removes saved component rows once they are restored;
 // adqTargetComanda counts the comandas a target row of a split into comandas names;
 // acmDelOrphanSavedComponents drops saved component rows whose item row is not saved (left by
