@@ -28,7 +28,9 @@ const QList<StatementDef>& catalogueStatements();
 // acmDelSavedComponents removes saved component rows once they are restored;
 // adqTargetComanda counts the comandas a target row of a split into comandas names;
 // acmDelOrphanSavedComponents drops saved component rows whose item row is not saved (left by
-// older undos), so an undo of the whole comanda cannot restore them as extra components.
+// older undos), so an undo of the whole comanda cannot restore them as extra components;
+// adqShareOrigins reads where the shares of a comanda came from and their sibling shares, for
+// the screen to label them (ShareOrigins.h).
 const QList<StatementDef>& safeguardStatements();
 
 // Texts that replace a catalogue text on the embedded engine, by statement name. SQLite runs

@@ -7,13 +7,17 @@
 #include "platform/widgets/ArrowCursorScope.h"
 #include "platform/widgets/TouchButton.h"
 #include "platform/widgets/TouchColours.h"
+#include "screen/DisplayNumbers.h"
+#include "screen/SharePreviewHooks.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace dc {
@@ -53,6 +57,34 @@ int hostKeyCode(int qtKey)
         return 0;
     }
 }
+
+// What an entry's comanda would receive, drawn at the entry's right end: beside the label,
+// never in it (the remove action compares the entry's text with the main comanda).
+constexpr int amountRole = Qt::UserRole + 1;
+
+class EntryAmounts : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QString amount = index.data(amountRole).toString();
+        if (amount.isEmpty())
+            return;
+        painter->save();
+        QFont font = option.font;
+        font.setPixelSize(15);
+        painter->setFont(font);
+        painter->setPen(option.state & QStyle::State_Selected ? QColor(Qt::white)
+                                                              : touch::accentPressedColour());
+        painter->drawText(option.rect.adjusted(8, 0, -10, 0), Qt::AlignRight | Qt::AlignVCenter,
+                          amount);
+        painter->restore();
+    }
+};
 
 } // namespace
 
@@ -153,6 +185,7 @@ PickerWindow::PickerWindow(TfrmSelecComanda& form, QWidget* parent)
     m_lstComandas->setGeometry(12, 94, 300, 243);
     m_lstComandas->setFont(labelFont(18, true));
     m_lstComandas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_lstComandas->setItemDelegate(new EntryAmounts(m_lstComandas));
     m_lstComandas->setStyleSheet(
         QStringLiteral("QListWidget { border: 1px solid #a0a0a0; background: white; outline: 0; }"
                        " QListWidget:focus { border: 3px solid %1; }"
@@ -224,6 +257,15 @@ void PickerWindow::refresh()
     if (shown != m_form.lstComandas) {
         m_lstComandas->clear();
         m_lstComandas->addItems(m_form.lstComandas);
+    }
+    // The split-bill screen that opened the picker lends what each listed comanda would
+    // receive; opened on its own the picker shows no amounts.
+    const QList<double> amounts = pickerComandaAmounts(m_lstComandas->count());
+    for (int row = 0; row < m_lstComandas->count(); ++row) {
+        QListWidgetItem* entry = m_lstComandas->item(row);
+        const QString amount = row < amounts.size() ? formatMoney(amounts.at(row)) : QString();
+        entry->setData(amountRole, amount);
+        entry->setToolTip(amount);
     }
     m_sbtEnter->setEnabled(m_form.sbtEnterEnabled());
 }

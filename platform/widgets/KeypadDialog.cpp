@@ -1,6 +1,7 @@
 #include "platform/widgets/KeypadDialog.h"
 
 #include "platform/hostlib/MessageService.h"
+#include "platform/keypad/KeypadShareLine.h"
 #include "platform/widgets/TouchButton.h"
 #include "platform/widgets/TouchColours.h"
 
@@ -29,7 +30,8 @@ bool allDigits(const QString& text)
 KeypadDialog::KeypadDialog(const QString& title, const QString& prompt,
                            const QString& requiredMessage, int maxDigits, QWidget* parent)
     : FramedDialog(title, parent), m_requiredMessage(requiredMessage),
-      m_maxDigits(std::max(1, maxDigits)), m_display(new QLabel(this))
+      m_maxDigits(std::max(1, maxDigits)), m_display(new QLabel(this)),
+      m_shareLine(new QLabel(this))
 {
     auto* promptLabel = new QLabel(prompt, this);
     promptLabel->setObjectName(QStringLiteral("prompt"));
@@ -54,6 +56,24 @@ KeypadDialog::KeypadDialog(const QString& title, const QString& prompt,
     displayFont.setPixelSize(28);
     m_display->setFont(displayFont);
     bodyLayout()->addWidget(m_display);
+
+    // What the typed number gives, when whoever opened the keypad lends it a line.
+    m_shareLine->setObjectName(QStringLiteral("shareLine"));
+    m_shareLine->setAccessibleName(QStringLiteral("Valor por pessoa"));
+    m_shareLine->setTextFormat(Qt::PlainText);
+    m_shareLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_shareLine->setWordWrap(true);
+    QFont shareFont = m_shareLine->font();
+    shareFont.setBold(true);
+    shareFont.setPixelSize(15);
+    m_shareLine->setFont(shareFont);
+    QPalette shareColours = m_shareLine->palette();
+    shareColours.setColor(QPalette::WindowText, touch::accentPressedColour());
+    m_shareLine->setPalette(shareColours);
+    // Its room is kept from the start, so the keys do not move under the finger.
+    m_shareLine->setMinimumHeight(2 * QFontMetrics(shareFont).height());
+    m_shareLine->setVisible(keypadShareLine.isReplaced());
+    bodyLayout()->addWidget(m_shareLine);
 
     // Laid out as the picker's keys and a telephone: 1-2-3 on top, 0 wide at the bottom,
     // actions on the right.
@@ -136,6 +156,9 @@ void KeypadDialog::confirm()
 void KeypadDialog::showValue()
 {
     m_display->setText(m_value);
+    const QString line = keypadShareLine(m_value);
+    m_shareLine->setText(line);
+    m_shareLine->setAccessibleName(line.isEmpty() ? QStringLiteral("Valor por pessoa") : line);
 }
 
 void KeypadDialog::keyPressEvent(QKeyEvent* event)

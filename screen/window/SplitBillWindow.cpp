@@ -2,8 +2,10 @@
 
 #include "platform/widgets/TouchButton.h"
 #include "platform/widgets/TouchColours.h"
+#include "screen/DisplayNumbers.h"
 #include "screen/TfrmDividirConta.h"
 #include "screen/window/ActionButton.h"
+#include "screen/window/ScreenFonts.h"
 #include "screen/window/ScreenGrid.h"
 #include "screen/window/ScreenPictures.h"
 #include "screen/window/WindowLayout.h"
@@ -116,6 +118,7 @@ SplitBillWindow::SplitBillWindow(TfrmDividirConta& screen, QWidget* parent)
 
     buildItemSide();
     buildActionPanel();
+    buildInformationLines();
 
     auto* close = new TouchButton(this);
     close->setObjectName(QStringLiteral("sbtSair"));
@@ -135,6 +138,10 @@ SplitBillWindow::SplitBillWindow(TfrmDividirConta& screen, QWidget* parent)
     });
     connect(&m_screen, &TfrmDividirConta::closeRequested, this,
             [this] { done(QDialog::Accepted); });
+    // Drawn once the handler is done: the cursor first, then the new rows into view.
+    connect(&m_screen, &TfrmDividirConta::revealRow, this,
+            [this](int row) { m_pendingReveal = row; });
+    connect(m_items, &ScreenGrid::rowsInSightChanged, this, &SplitBillWindow::showRowsOutOfSight);
 
     m_items->setFocus();
     refresh();
@@ -165,6 +172,7 @@ void SplitBillWindow::buildItemSide()
         run([&] { m_screen.dbgProdutoTitleClick(field); });
     };
     callbacks.rowChosen = [this](int row) { run([&] { m_screen.setItemCursor(row); }); };
+    callbacks.rowIsNew = [this](int row) { return m_screen.isNewRow(row); };
     m_items =
         new ScreenGrid(&m_screen.cdsItProdVend, itemGridColumns(), std::move(callbacks), clip);
     m_items->setObjectName(QStringLiteral("dbgProduto"));
@@ -249,6 +257,13 @@ void SplitBillWindow::buildPositionPanel()
         run([&] { m_screen.dbgPosicaoTitleClick(field); });
     };
     callbacks.rowChosen = [this](int row) { run([&] { m_screen.setPositionCursor(row); }); };
+    // Beside each chosen position, what it would receive from the marked items.
+    callbacks.cellAside = [this](int row, const GridColumn& column) {
+        if (column.field != QLatin1String("NRLUGARMESA"))
+            return QString();
+        const std::optional<double> amount = m_screen.positionAmount(row);
+        return amount ? formatDecimal(*amount, 2) : QString();
+    };
     m_positions =
         new ScreenGrid(&m_screen.cdsPosicao, positionGridColumns(), std::move(callbacks), clip);
     m_positions->setObjectName(QStringLiteral("dbgPosicao"));
@@ -298,6 +313,61 @@ void SplitBillWindow::buildPositionPanel()
     // Out of sight it must not take the keyboard either (Tab would walk into it).
     m_panelShown = m_screen.isPositionPanelShown();
     m_positionPanel->setEnabled(m_panelShown);
+}
+
+void SplitBillWindow::buildInformationLines()
+{
+    // Only the room the fixed places leave: the heading row either side of the title, the
+    // label row beside "Escolha os produtos", the strip under the grid left of the screen
+    // code, and the gap between the round buttons.
+    auto line = [this](const char* name, const QRect& place, int pixelSize, bool bold,
+                       Qt::Alignment alignment) {
+        auto* shown = new QLabel(this);
+        shown->setObjectName(QLatin1String(name));
+        shown->setTextFormat(Qt::PlainText);
+        shown->setFont(condensedFont(pixelSize, bold));
+        shown->setAlignment(alignment | Qt::AlignVCenter);
+        shown->setGeometry(place);
+        return shown;
+    };
+    m_result = line("lblResultado", QRect(10, 8, 296, 26), 13, true, Qt::AlignLeft);
+    m_rounding = line("lblArredondamento", QRect(442, 8, 254, 26), 13, true, Qt::AlignRight);
+    QPalette warning = m_rounding->palette();
+    warning.setColor(QPalette::WindowText, QColor(176, 32, 32));
+    m_rounding->setPalette(warning);
+    m_summary = line("lblResumo", QRect(170, 44, 463, 22), 13, false, Qt::AlignRight);
+    m_rowDetails = line("lblLinhaAtual", QRect(17, 323, 568, 20), 12, false, Qt::AlignLeft);
+    m_rowsAbove = line("lblLinhasAcima", QRect(632, 146, 40, 18), 12, true, Qt::AlignHCenter);
+    m_rowsBelow = line("lblLinhasAbaixo", QRect(632, 225, 40, 18), 12, true, Qt::AlignHCenter);
+}
+
+namespace {
+
+// A line that may not fit: cut with "…" on screen, whole in the tooltip and for screen
+// readers, which read `emptyName` while it is empty.
+void showLine(QLabel* label, const QString& text, const QString& emptyName)
+{
+    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, label->width());
+    if (label->text() != shown)
+        label->setText(shown);
+    label->setToolTip(shown == text ? QString() : text);
+    label->setAccessibleName(text.isEmpty() ? emptyName : text);
+}
+
+} // namespace
+
+void SplitBillWindow::showRowsOutOfSight()
+{
+    const int above = m_items->rowsAbove();
+    const int below = m_items->rowsBelow();
+    showLine(m_rowsAbove, above > 0 ? QStringLiteral("▲ %1").arg(above) : QString(),
+             QStringLiteral("Nenhuma linha acima"));
+    showLine(m_rowsBelow, below > 0 ? QStringLiteral("▼ %1").arg(below) : QString(),
+             QStringLiteral("Nenhuma linha abaixo"));
+    if (above > 0)
+        m_rowsAbove->setAccessibleName(QStringLiteral("%1 linhas acima").arg(above));
+    if (below > 0)
+        m_rowsBelow->setAccessibleName(QStringLiteral("%1 linhas abaixo").arg(below));
 }
 
 TouchButton* SplitBillWindow::addRoundButton(QWidget* parent, const QString& name,
@@ -378,6 +448,19 @@ void SplitBillWindow::refresh()
 
     m_items->showCursor(m_screen.cdsItProdVend.currentVisibleRow());
     m_positions->showCursor(m_screen.cdsPosicao.currentVisibleRow());
+    if (m_pendingReveal >= 0) {
+        m_items->revealRow(m_pendingReveal);
+        m_pendingReveal = -1;
+    }
+    // The new-rows colour and the amounts beside the positions follow the marks.
+    m_items->viewport()->update();
+    m_positions->viewport()->update();
+
+    showLine(m_result, m_screen.resultLine(), QStringLiteral("Resultado"));
+    showLine(m_rounding, m_screen.roundingLine(), QStringLiteral("Arredondamento"));
+    showLine(m_summary, m_screen.summaryLine(), QStringLiteral("Resumo da comanda"));
+    showLine(m_rowDetails, m_screen.currentRowDetails(), QStringLiteral("Item atual"));
+    showRowsOutOfSight();
 }
 
 void SplitBillWindow::done(int result)
