@@ -1,4 +1,5 @@
 #include "picker/window/PickerWindow.h"
+#include "screen/SharePreviewHooks.h"
 
 #include "picker/PickerParameters.h"
 #include "picker/SelecComanda.h"
@@ -306,6 +307,28 @@ TEST_F(PickerWindowTest, EveryControlIsNamedAndTabWalksTheListAndTheKeysVisibly)
             walked << window->focusWidget()->objectName();
         }
         EXPECT_EQ(walked, (QStringList{"sbtAdicionar", "sbtCorrigir", "sbtSair", "lstComandas"}));
+        pressKey(window, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(SelecComanda(QStringLiteral("0000000012")).isNull());
+}
+
+TEST_F(PickerWindowTest, AmountsLentByTheScreenStandBesideTheEntriesNotInThem)
+{
+    const ComandaAmountsHook::Scoped amounts(pickerComandaAmounts, [](int comandas) {
+        QList<double> each;
+        for (int k = 0; k < comandas; ++k)
+            each << 10.0 + k;
+        return each;
+    });
+    whenModalShown([&](QWidget* window) {
+        typeKeys(window, QStringLiteral("21"));
+        pressKey(window, Qt::Key_Return);
+        EXPECT_EQ(entries(window), (QStringList{"0000000021", "0000000012"}));
+        EXPECT_EQ(listOf(window)->item(0)->toolTip(), "R$ 10,00");
+        EXPECT_EQ(listOf(window)->item(1)->toolTip(), "R$ 11,00");
+        // The main comanda's entry still reads as the main comanda.
+        touchEntry(window, QStringLiteral("0000000012"));
+        EXPECT_EQ(messages.texts(), QStringList{MainComanda});
         pressKey(window, Qt::Key_Escape);
     });
     EXPECT_TRUE(SelecComanda(QStringLiteral("0000000012")).isNull());

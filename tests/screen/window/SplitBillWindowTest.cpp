@@ -275,6 +275,57 @@ TEST_F(SplitBillWindowTest, EveryControlIsNamedAndTheKeyboardFocusIsVisible)
     EXPECT_TRUE(checked);
 }
 
+TEST_F(SplitBillWindowTest, ThePanelShowsEachSeatsAmountAndAfterTheSplitTheSharesAreInSight)
+{
+    bool checked = false;
+    whenShown<SplitBillWindow>([&](SplitBillWindow& window) {
+        ScreenGrid& items = *window.itemGrid();
+        ScreenGrid& positions = *window.positionGrid();
+        auto text = [&](const char* name) {
+            return window.findChild<QLabel*>(QLatin1String(name))->text();
+        };
+        press(window, Qt::Key_Space); // the picanha, 89,90
+        press(window, Qt::Key_Down);
+        press(window, Qt::Key_Space); // the beers
+        press(window, Qt::Key_P, Qt::AltModifier);
+        ASSERT_TRUE(settles([&] { return window.focusWidget() == &positions; }));
+        for (int seat = 0; seat < 3; ++seat) {
+            if (seat > 0)
+                press(window, Qt::Key_Down);
+            press(window, Qt::Key_Space);
+        }
+        EXPECT_EQ(positions.shownAside(0, "NRLUGARMESA"), QString("42,10"));
+        EXPECT_EQ(positions.shownAside(2, "NRLUGARMESA"), QString("42,18"));
+        EXPECT_EQ(positions.shownAside(3, "NRLUGARMESA"), std::nullopt);
+        EXPECT_EQ(text("lblArredondamento"), "arredondamento: -R$ 0,02");
+        EXPECT_TRUE(text("lblResumo").endsWith("Posições 01, 02, 03"));
+        EXPECT_TRUE(text("lblResultado").isEmpty());
+
+        press(window, Qt::Key_Return);
+        press(window, Qt::Key_C, Qt::AltModifier);
+        ASSERT_TRUE(settles([&] { return !text("lblResultado").isEmpty(); }));
+        EXPECT_EQ(text("lblResultado"), "2 itens divididos em 3 posições");
+        EXPECT_EQ(window.form().cdsItProdVend.currentVisibleRow(), 0);
+        int firstShare = -1;
+        for (int row = 0; row < items.model()->rowCount() && firstShare < 0; ++row)
+            if (items.shownAsNew(row))
+                firstShare = row;
+        ASSERT_GE(firstShare, 0);
+        EXPECT_TRUE(items.viewport()->rect().contains(items.cellRect(firstShare, IDCHECK)))
+            << "the first new share is in sight";
+        EXPECT_GT(items.rowsAbove(), 0);
+        EXPECT_EQ(text("lblLinhasAcima"), QStringLiteral("▲ %1").arg(items.rowsAbove()));
+
+        press(window, Qt::Key_Down);
+        EXPECT_FALSE(items.shownAsNew(firstShare)) << "marked until the next action";
+        EXPECT_FALSE(text("lblLinhaAtual").isEmpty());
+        press(window, Qt::Key_Escape);
+        checked = true;
+    });
+    EXPECT_TRUE(open("2"));
+    EXPECT_TRUE(checked);
+}
+
 TEST(PeopleKeypad, OneTwoThreeOnTopAsOnThePickerAndEveryKeyNamed)
 {
     KeypadDialog keypad(QStringLiteral("Dividir Conta"), QStringLiteral("Informe a quantidade"),
