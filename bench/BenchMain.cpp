@@ -1,13 +1,17 @@
 // Split and undo of the service against the same statement sequence through the raw SQLite
-// API, on a small sale database and on one with a million unrelated item rows.
+// API, on a small sale database and on one with a million unrelated item rows; and the share
+// arithmetic alone, as the screen's preview runs it.
 
 #include "RawSplit.h"
 #include "SaleFixture.h"
 #include "platform/hostlib/HostHooks.h"
 #include "service/DataModule.h"
+#include "service/ShareArithmetic.h"
 #include "service/Split.h"
+#include "service/SplitSupport.h"
 #include "service/Undo.h"
 #include "shared/DataPacket.h"
+#include "shared/MemoryTable.h"
 #include "shared/RowLayouts.h"
 
 #include <QCoreApplication>
@@ -274,8 +278,7 @@ void runSides(benchmark::State& state, std::vector<Side>& sides)
     }
 }
 
-// A split by positions on the module, on the raw sequence and on the raw sequence with the
-// share sums narrowed to the item: what the index could do.
+// A split by positions on the module and on the raw sequence.
 void splitBench(benchmark::State& state, Db db, const SplitCase& splitCase)
 {
     try {
@@ -290,13 +293,11 @@ void splitBench(benchmark::State& state, Db db, const SplitCase& splitCase)
                 throw std::runtime_error("the module wrote a wrong number of shares");
             ModuleSide::undo(splitCase);
             ModuleSide::resetState(splitCase);
-            for (const bool exact : {false, true}) {
-                raw.split(splitCase, exact);
-                if (raw.shareCount(splitCase) != shares)
-                    throw std::runtime_error("the raw split wrote a wrong number of shares");
-                raw.undo(splitCase);
-                raw.resetState(splitCase);
-            }
+            raw.split(splitCase);
+            if (raw.shareCount(splitCase) != shares)
+                throw std::runtime_error("the raw split wrote a wrong number of shares");
+            raw.undo(splitCase);
+            raw.resetState(splitCase);
         }
         std::vector<Side> sides{{"module_ms", &callMs[caseName("split", "module", db, splitCase)],
                                  [&] { ModuleSide::split(items, positions); },
@@ -306,13 +307,6 @@ void splitBench(benchmark::State& state, Db db, const SplitCase& splitCase)
                                  }},
                                 {"raw_ms", &callMs[caseName("split", "raw", db, splitCase)],
                                  [&] { raw.split(splitCase); },
-                                 [&] {
-                                     raw.undo(splitCase);
-                                     raw.resetState(splitCase);
-                                 }},
-                                {"raw_exact_ms",
-                                 &callMs[caseName("split", "raw-exact", db, splitCase)],
-                                 [&] { raw.split(splitCase, true); },
                                  [&] {
                                      raw.undo(splitCase);
                                      raw.resetState(splitCase);
@@ -359,6 +353,38 @@ void undoBench(benchmark::State& state, Db db, const SplitCase& splitCase)
     }
 }
 
+// The share arithmetic the screen's preview runs on every mark and target change: a 500-item
+// comanda, every item marked, read from the screen's item table and worked out for n targets.
+void sharesBench(benchmark::State& state, int items, int targets)
+{
+    MemoryTable table;
+    configureScreenItemTable(table);
+    table.open();
+    for (int i = 1; i <= items; ++i) {
+        table.append();
+        table.setValue(QStringLiteral("NRPRODCOMVEN"), itemNumberText(i));
+        table.setValue(QStringLiteral("CDARVPROD"), QStringLiteral("1%1").arg(i));
+        table.setValue(QStringLiteral("NMPRODUTO"), QStringLiteral("Produto %1").arg(i));
+        table.setValue(QStringLiteral("QTPRODCOMVEN"), 1 + (i % 7) / 4.0);
+        table.setValue(QStringLiteral("VRPRECCOMVEN"), 3.37 + (i % 50) * 1.13);
+        table.setValue(QStringLiteral("VRDESCCOMVEN"), (i % 3) * 0.10);
+        table.setValue(QStringLiteral("VRACRCOMVEN"), (i % 5) * 0.05);
+        table.setValue(QStringLiteral("IDCHECK"), QStringLiteral("S"));
+        table.setValue(QStringLiteral("NRSEQPRODCOM"),
+                       i % 10 == 0 ? QStringLiteral("001") : QString());
+        table.post();
+    }
+    for (auto _ : state) {
+        ShareRequest request;
+        request.items = shareItemsFromTable(table);
+        request.targets = targets;
+        request.marks = ShareMarks::AsConfirmed;
+        request.exactCents = true;
+        const SharePlan plan = planShares(request);
+        benchmark::DoNotOptimize(plan.sharesTotal);
+    }
+}
+
 // Iterations per case: enough calls for steady figures on a loaded machine, about the same
 // timed total for every size.
 int iterationsFor(const SplitCase& splitCase)
@@ -375,6 +401,11 @@ int iterationsFor(const SplitCase& splitCase)
 
 void registerAll()
 {
+    for (const int targets : {2, 6, 20}) {
+        benchmark::RegisterBenchmark(("shares/500x" + std::to_string(targets)).c_str(), sharesBench,
+                                     500, targets)
+            ->Unit(benchmark::kMillisecond);
+    }
     using Fn = void (*)(benchmark::State&, Db, const SplitCase&);
     const std::pair<const char*, Fn> operations[] = {{"split", splitBench}, {"undo", undoBench}};
     // Grouped by database so the data module reconnects once.
@@ -412,8 +443,8 @@ class RatioReporter : public benchmark::ConsoleReporter
 public:
     static void printRatios()
     {
-        std::printf("\n%-6s %-5s %-7s %10s %10s %7s %14s\n", "op", "db", "m x n", "module ms",
-                    "raw ms", "ratio", "raw-exact ms");
+        std::printf("\n%-6s %-5s %-7s %10s %10s %7s\n", "op", "db", "m x n", "module ms", "raw ms",
+                    "ratio");
         for (const char* operation : {"split", "undo"}) {
             for (const Db db : {Db::Small, Db::Large}) {
                 for (const SplitCase& splitCase : splitCases()) {
@@ -427,9 +458,6 @@ public:
                     std::printf("%-6s %-5s %-7s %10.2f %10.2f %7.2f", operation, dbName(db),
                                 size.c_str(), middleMean(module->second), middleMean(raw->second),
                                 pairedRatio(module->second, raw->second));
-                    const auto exact = callMs.find(caseName(operation, "raw-exact", db, splitCase));
-                    if (exact != callMs.end() && !exact->second.empty())
-                        std::printf(" %14.2f", middleMean(exact->second));
                     std::printf("\n");
                 }
             }

@@ -3,6 +3,7 @@
 #include "platform/db/SqlDialect.h"
 #include "platform/hostlib/Numbers.h"
 #include "platform/values/Decimal.h"
+#include "service/ShareArithmetic.h"
 #include "service/SplitSupport.h"
 #include "service/StatementCatalogue.h"
 #include "service/Undo.h"
@@ -159,17 +160,8 @@ sqlite3_stmt* RawSplit::statement(const char* name)
     if (generator != generatorTexts().end()) {
         sql = generator->second;
     } else {
-        QString base = QString::fromLatin1(name);
-        const bool exact = base.endsWith(QLatin1String(".exact"));
-        if (exact)
-            base.chop(6);
-        QString text = embeddedEngineLines(findStatementDef(base)).join(QLatin1Char('\n'));
-        if (exact) {
-            if (!text.contains(QLatin1String("OR (:P_NRPRODORIG = 'T')")))
-                throw std::runtime_error("the share sums no longer hold the all-items case");
-            text.replace(QLatin1String("((NRPRODORIG = :P_NRPRODORIG) OR (:P_NRPRODORIG = 'T'))"),
-                         QLatin1String("(NRPRODORIG = :P_NRPRODORIG)"));
-        }
+        const QString text = embeddedEngineLines(findStatementDef(QString::fromLatin1(name)))
+                                 .join(QLatin1Char('\n'));
         sql = rewriteForDialect(text, SqlDialect::Sqlite).toUtf8();
     }
     sqlite3_stmt* prepared = nullptr;
@@ -256,7 +248,7 @@ qint64 RawSplit::reserve(const char* counter, const QByteArray& key, int count,
     return first;
 }
 
-void RawSplit::split(const SplitCase& splitCase, bool exactShareSums)
+void RawSplit::split(const SplitCase& splitCase)
 {
     const QByteArray sale = splitCase.sale.toLatin1();
     const QByteArray comanda = splitCase.comanda.toLatin1();
@@ -264,7 +256,7 @@ void RawSplit::split(const SplitCase& splitCase, bool exactShareSums)
     const int m = splitCase.items;
     struct Amounts
     {
-        double quantity, discount, surcharge;
+        double quantity, discount, surcharge, price;
     };
 
     execOrThrow(m_handle, "BEGIN IMMEDIATE");
@@ -277,7 +269,7 @@ void RawSplit::split(const SplitCase& splitCase, bool exactShareSums)
             read.keys(sale, comanda).text(":NRPRODCOMVEN", items.back());
             if (!read.row())
                 throw std::runtime_error("item missing");
-            const Amounts amounts{read.real(0), read.real(1), read.real(2)};
+            const Amounts amounts{read.real(0), read.real(1), read.real(2), read.real(3)};
             if (!sameAtPlaces(amounts.quantity, ItemQuantity, 3) ||
                 !sameAtPlaces(amounts.discount, ItemDiscount, 2) ||
                 !sameAtPlaces(amounts.surcharge, ItemSurcharge, 2))
@@ -291,6 +283,15 @@ void RawSplit::split(const SplitCase& splitCase, bool exactShareSums)
         for (int i = 0; i < m; ++i) {
             const QByteArray& item = items[i];
             const Amounts& amounts = stored[i];
+            // The shares' amounts as the module binds them: worked out in full beforehand.
+            ShareRequest request;
+            request.items = {ShareItem{QString::fromLatin1(item), QString(), QString(), QString(),
+                                       amounts.quantity, amounts.price, amounts.discount,
+                                       amounts.surcharge, true}};
+            request.targets = n;
+            const SharePlan plan = planShares(request);
+            if (plan.refusedCount > 0)
+                throw std::runtime_error("a share would be free; the fixture never refuses");
             for (const char* save :
                  {"acmInsItCmdVenOrig", "acmDelSavedComponents", "acmInsItCmdEstOrig"})
                 use(save).keys(sale, comanda).text(":NRPRODCOMVEN", item).run();
@@ -303,11 +304,11 @@ void RawSplit::split(const SplitCase& splitCase, bool exactShareSums)
                     QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toLatin1();
                 use("acmInsItComandaVen")
                     .text(":NRPRODCOMVEN", share)
-                    .number(":QTPRODCOMVEN", shareQuantity(amounts.quantity, n))
-                    .number(":VRDESCCOMVEN", shareMoney(amounts.discount, n))
+                    .number(":QTPRODCOMVEN", plan.shares[p - 1].QTPRODCOMVEN)
+                    .number(":VRDESCCOMVEN", plan.shares[p - 1].VRDESCCOMVEN)
                     .text(":NRLUGARMESA", position)
                     .text(":DTHRINCOMVEN", now)
-                    .number(":VRACRCOMVEN", shareMoney(amounts.surcharge, n))
+                    .number(":VRACRCOMVEN", plan.shares[p - 1].VRACRCOMVEN)
                     .text(":NRSEQPRODCUP", sequence)
                     .text(":NRPRODCOMVEN_OLD", item)
                     .keys(sale, comanda)
@@ -318,37 +319,11 @@ void RawSplit::split(const SplitCase& splitCase, bool exactShareSums)
                     .keys(sale, comanda)
                     .text(":NRPRODCOMVEN_OLD", item)
                     .run();
-                if (p == n) {
-                    Amounts shares{};
-                    {
-                        Step sums = use(exactShareSums ? "adqValidaTotal.exact" : "adqValidaTotal");
-                        sums.keys(sale, comanda, ":P_").text(":P_NRPRODORIG", item);
-                        sums.row();
-                        shares = {sums.real(2), sums.real(0), sums.real(1)};
-                    }
-                    if (shares.quantity != amounts.quantity ||
-                        shares.discount != amounts.discount ||
-                        shares.surcharge != amounts.surcharge) {
-                        use("acmUpdAcertaTotal")
-                            .number(":QTPRODCOMVEN", amounts.quantity - shares.quantity)
-                            .number(":VRDESCCOMVEN", amounts.discount - shares.discount)
-                            .number(":VRACRCOMVEN", amounts.surcharge - shares.surcharge)
-                            .keys(sale, comanda)
-                            .text(":NRPRODCOMVEN", share)
-                            .run();
-                    }
-                }
                 ++current;
             }
 
             for (const char* remove : {"acmDelItComandaEst", "acmDelItComandaVen"})
                 use(remove).keys(sale, comanda).text(":NRPRODCOMVEN", item).run();
-            Step check = use("adqValidaTotalItem");
-            check.keys(sale, comanda, ":P_").text(":P_NRPRODORIG", item);
-            while (check.row()) {
-                if (!(Trunc2(check.real(1)) > 0))
-                    throw std::runtime_error("a share would be free; the fixture never refuses");
-            }
         }
         use("acmUpdNrPesMesaVen").keys(sale, comanda).run();
         execOrThrow(m_handle, "COMMIT");
@@ -365,8 +340,16 @@ void RawSplit::undo(const SplitCase& splitCase)
 {
     const QByteArray sale = splitCase.sale.toLatin1();
     const QByteArray comanda = splitCase.comanda.toLatin1();
-    // The module checks the sums before the transaction and again under the write lock.
+    // The module checks the sums before the transaction and again under the write lock, after
+    // asking which kinds of split the comanda holds.
     auto checkSums = [&] {
+        {
+            Step kinds = use("adqShareKinds");
+            kinds.keys(sale, comanda, ":P_");
+            kinds.row();
+            if (kinds.real(0) > 0 && kinds.real(1) > 0)
+                throw std::runtime_error("the fixture holds one kind of split only");
+        }
         double shares = 0;
         double saved = 0;
         {

@@ -23,10 +23,7 @@ public:
     RawSplit(const RawSplit&) = delete;
     RawSplit& operator=(const RawSplit&) = delete;
 
-    // `exactShareSums` runs the per-item share sums with "NRPRODORIG = :P_NRPRODORIG" alone,
-    // without the "or all items" alternative a split never uses: it shows what the
-    // alternative costs when it keeps the index from reaching the item column.
-    void split(const SplitCase& splitCase, bool exactShareSums = false);
+    void split(const SplitCase& splitCase);
     void undo(const SplitCase& splitCase);
     // Checkpoints the log, then puts the case's counters back (see settleLog).
     void resetState(const SplitCase& splitCase);

@@ -5,6 +5,7 @@
 #include "platform/hostlib/ErrorMessage.h"
 #include "platform/hostlib/NextNumberGenerator.h"
 #include "platform/hostlib/ProgramInfo.h"
+#include "service/ExactCentsSetting.h"
 #include "service/QueryParams.h"
 #include "service/SqlStorages.h"
 #include "shared/RowLayouts.h"
@@ -66,7 +67,10 @@ TrdmDividirConta::TrdmDividirConta()
                     &adqStoredItem,
                     &acmDelSavedComponents,
                     &acmDelOrphanSavedComponents,
-                    &adqTargetComanda};
+                    &adqTargetComanda,
+                    &adqShareKinds,
+                    &adqValidaTotalPosicao,
+                    &adqSavedRowKinds};
     for (Statement* statement : std::as_const(m_statements))
         statement->setConnection(&adcDividirConta);
 
@@ -85,6 +89,8 @@ void TrdmDividirConta::adcDividirContaBeforeConnect()
 void TrdmDividirConta::adcDividirContaAfterConnect()
 {
     SetADODBSession(adcDividirConta);
+    // The host's setting, read where it keeps its other parameters; a call may still change it.
+    setExactCents(exactCentsFromProgramFolder());
     // The connected server decides which text of each stored statement runs.
     assNrPosMesa.applyTo(adqNrPosMesa, adcDividirConta);
     assValComanda.applyTo(adqValComanda, adcDividirConta);

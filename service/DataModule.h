@@ -62,12 +62,16 @@ public:
     CatalogueStatement adqVdComandaOri{QStringLiteral("adqVdComandaOri")};
 
     // Added safeguards: the stored amounts of an item, read inside a split's transaction,
-    // whether a target comanda exists, and the removal of saved component rows once an undo
-    // has restored them or when their item row is not saved at all.
+    // whether a target comanda exists, the removal of saved component rows once an undo
+    // has restored them or when their item row is not saved at all, and the kinds of split a
+    // comanda holds, so an undo never crosses into the other kind.
     CatalogueStatement adqStoredItem{QStringLiteral("adqStoredItem")};
     CatalogueStatement acmDelSavedComponents{QStringLiteral("acmDelSavedComponents")};
     CatalogueStatement acmDelOrphanSavedComponents{QStringLiteral("acmDelOrphanSavedComponents")};
     CatalogueStatement adqTargetComanda{QStringLiteral("adqTargetComanda")};
+    CatalogueStatement adqShareKinds{QStringLiteral("adqShareKinds")};
+    CatalogueStatement adqValidaTotalPosicao{QStringLiteral("adqValidaTotalPosicao")};
+    CatalogueStatement adqSavedRowKinds{QStringLiteral("adqSavedRowKinds")};
 
     // Connection handlers.
     void adcDividirContaBeforeConnect();

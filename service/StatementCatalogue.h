@@ -28,9 +28,13 @@ const QList<StatementDef>& catalogueStatements();
 // acmDelSavedComponents removes saved component rows once they are restored;
 // adqTargetComanda counts the comandas a target row of a split into comandas names;
 // acmDelOrphanSavedComponents drops saved component rows whose item row is not saved (left by
-// older undos), so an undo of the whole comanda cannot restore them as extra components;
+// older undos), so an undo of the whole comanda cannot restore them as extra components.
+// adqShareKinds counts a comanda's shares of each kind (among its positions; moved by a split
+// into comandas, received or sent), adqValidaTotalPosicao sums the quantity of its shares
+// among positions, and adqSavedRowKinds lists its saved rows with the kind of the shares that
+// still come from each: with both kinds in a comanda, each undo keeps to its own.
 // adqShareOrigins reads where the shares of a comanda came from and their sibling shares, for
-// the screen to label them (ShareOrigins.h).
+// the screen to label them (ShareLabels.h).
 const QList<StatementDef>& safeguardStatements();
 
 // Texts that replace a catalogue text on the embedded engine, by statement name. SQLite runs

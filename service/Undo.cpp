@@ -64,6 +64,88 @@ double summedSavedQuantity(TrdmDividirConta& module, const QString& CDFILIAL,
         .fieldAsFloat(QStringLiteral("QTPRODCOMVEN"));
 }
 
+Statement& reopenForComanda(Statement& query, const QString& CDFILIAL, const QString& NRVENDAREST,
+                            const QString& NRCOMANDA)
+{
+    return reopen(query, {{QStringLiteral("P_CDFILIAL"), CDFILIAL},
+                          {QStringLiteral("P_NRVENDAREST"), NRVENDAREST},
+                          {QStringLiteral("P_NRCOMANDA"), NRCOMANDA}});
+}
+
+// Shares among the comanda's positions, and shares of a split into comandas that it received
+// or sent: both at once make each undo keep to its own kind.
+bool holdsBothKinds(TrdmDividirConta& module, const QString& CDFILIAL, const QString& NRVENDAREST,
+                    const QString& NRCOMANDA)
+{
+    Statement& kinds = reopenForComanda(module.adqShareKinds, CDFILIAL, NRVENDAREST, NRCOMANDA);
+    const bool both = kinds.fieldAsFloat(QStringLiteral("QTPARTESPOSICAO")) > 0 &&
+                      kinds.fieldAsFloat(QStringLiteral("QTPARTESCOMANDA")) > 0;
+    kinds.close();
+    return both;
+}
+
+// Which saved rows an undo of one kind answers for: those whose shares are of its kind; a
+// saved row no share comes from any more (a share received) is counted by both kinds, so it
+// refuses either undo, as a whole-comanda undo always has.
+struct OwnSavedRows
+{
+    double quantity = 0; // of its own rows and the unclaimed ones
+    QStringList items;   // its own, to put back
+};
+
+OwnSavedRows ownSavedRows(TrdmDividirConta& module, ShareOrigin origin, const QString& CDFILIAL,
+                          const QString& NRVENDAREST, const QString& NRCOMANDA)
+{
+    Statement& saved = reopenForComanda(module.adqSavedRowKinds, CDFILIAL, NRVENDAREST, NRCOMANDA);
+    OwnSavedRows own;
+    for (saved.first(); !saved.eof(); saved.next()) {
+        const bool fromComandas =
+            saved.fieldAsString(QStringLiteral("IDPARTECOMANDA")) == QLatin1String("S");
+        const bool fromPositions =
+            !fromComandas &&
+            saved.fieldAsString(QStringLiteral("IDPARTEPOSICAO")) == QLatin1String("S");
+        const bool mine = origin == ShareOrigin::Comandas ? fromComandas : fromPositions;
+        if (mine || (!fromComandas && !fromPositions))
+            own.quantity += saved.fieldAsFloat(QStringLiteral("QTPRODCOMVEN"));
+        if (mine)
+            own.items << saved.fieldAsString(QStringLiteral("NRPRODCOMVEN"));
+    }
+    saved.close();
+    return own;
+}
+
+// What a whole-comanda undo may do: everything of the comanda, as always, or on a comanda
+// that holds both kinds only the items split its own way; nothing when its shares no longer
+// add up to its saved rows.
+struct UndoScope
+{
+    bool refused = false;
+    bool bothKinds = false;
+    QStringList items;
+};
+
+UndoScope undoScope(TrdmDividirConta& module, ShareOrigin origin, const QString& CDFILIAL,
+                    const QString& NRVENDAREST, const QString& NRCOMANDA)
+{
+    UndoScope scope;
+    scope.bothKinds = holdsBothKinds(module, CDFILIAL, NRVENDAREST, NRCOMANDA);
+    if (!scope.bothKinds) {
+        scope.refused = !sameSummedQuantity(
+            summedShareQuantity(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA),
+            summedSavedQuantity(module, CDFILIAL, NRVENDAREST, NRCOMANDA));
+        return scope;
+    }
+    const double shares =
+        origin == ShareOrigin::Positions
+            ? reopenForComanda(module.adqValidaTotalPosicao, CDFILIAL, NRVENDAREST, NRCOMANDA)
+                  .fieldAsFloat(QStringLiteral("QTPRODCOMVEN"))
+            : summedShareQuantity(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA);
+    const OwnSavedRows own = ownSavedRows(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA);
+    scope.refused = !sameSummedQuantity(shares, own.quantity);
+    scope.items = own.items;
+    return scope;
+}
+
 QVariant undoWholeComanda(ShareOrigin origin, const QString& CDFILIAL, const QString& NRVENDAREST,
                           const QString& NRCOMANDA, QVariantList& holder)
 {
@@ -71,22 +153,26 @@ QVariant undoWholeComanda(ShareOrigin origin, const QString& CDFILIAL, const QSt
         return moduleNotStartedText();
     TrdmDividirConta& module = *rdmDividirConta;
     try {
-        auto sharesStillAddUp = [&] {
-            return sameSummedQuantity(
-                summedShareQuantity(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA),
-                summedSavedQuantity(module, CDFILIAL, NRVENDAREST, NRCOMANDA));
-        };
         // The check runs first without a lock, as it always has. Another terminal's commit can
-        // land between its two sums, though, and either answer may be stale once the lock is
-        // taken: only the sums read again under the write lock, where they no longer move,
+        // land between its reads, though, and either answer may be stale once the lock is
+        // taken: only the check read again under the write lock, where nothing moves any more,
         // may refuse the undo.
-        sharesStillAddUp();
+        undoScope(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA);
         TransactionGuard transaction(module.adcDividirConta);
         module.adcDividirConta.serializeWriters(CDFILIAL);
-        if (!sharesStillAddUp())
+        const UndoScope scope = undoScope(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA);
+        if (scope.refused)
             return false;
-        deleteShares(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA, AllItems);
-        module.restoreSavedRows(CDFILIAL, NRVENDAREST, NRCOMANDA, AllItems);
+        if (!scope.bothKinds) {
+            deleteShares(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA, AllItems);
+            module.restoreSavedRows(CDFILIAL, NRVENDAREST, NRCOMANDA, AllItems);
+        } else {
+            // Item by item, through the statements that put back one refused item.
+            for (const QString& item : scope.items) {
+                deleteShares(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA, item);
+                module.restoreSavedRows(CDFILIAL, NRVENDAREST, NRCOMANDA, item);
+            }
+        }
         transaction.commit();
     } catch (const std::exception& error) {
         return module.failureAnswer(error);

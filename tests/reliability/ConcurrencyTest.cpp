@@ -56,7 +56,9 @@ TEST(ConcurrencyTest, TerminalsSplittingAndUndoingOneSaleLoseNothing)
     bool stopping = false;
     QEventLoop loop;
 
-    // Every share stays in the comanda, so undoing by positions always finds the sums equal.
+    // Every share stays in the comanda, so undoing by positions always finds the sums of its
+    // own kind equal; the comanda mostly holds both kinds at once, and the undo then leaves the
+    // shares of the people splits alone.
     auto start = [&](Terminal& terminal) {
         const int choice = std::uniform_int_distribution<int>(0, 9)(random);
         terminal.split = choice < 7;
@@ -126,8 +128,13 @@ TEST(ConcurrencyTest, TerminalsSplittingAndUndoingOneSaleLoseNothing)
     const SaleLedger::Inspection after = ledger.inspect(connection);
     EXPECT_TRUE(after.problems.isEmpty()) << after.problems.join('\n').toStdString();
 
-    const ChildRun undo = runChild(undoRequest(path, SplitMode::Positions));
-    ASSERT_TRUE(isUndoDone(undo.out)) << undo.describe({"undo"}).toStdString();
+    // Each undo takes back its own kind of split: the one by positions first, then the one by
+    // comandas (which, on a comanda left with its kind alone, finds its sums equal) give the
+    // sale back.
+    for (const SplitMode kind : {SplitMode::Positions, SplitMode::People}) {
+        const ChildRun undo = runChild(undoRequest(path, kind));
+        ASSERT_TRUE(isUndoDone(undo.out)) << undo.describe({"undo"}).toStdString();
+    }
     EXPECT_EQ(SaleLedger::saleRows(connection), initial);
 }
 
