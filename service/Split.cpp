@@ -252,7 +252,7 @@ private:
         return key;
     }
 
-    RowKey insertShare(const SplitItem& item, const Share& amounts, int n)
+    void insertShare(const SplitItem& item, const Share& amounts, int n)
     {
         const RowKey key = nextShareKey();
         const bool positions = m_origin == ShareOrigin::Positions;
@@ -276,7 +276,6 @@ private:
         bindShare(components, item, key);
         components.setParam(QStringLiteral("NRPOSICAO"), static_cast<double>(n));
         components.execute();
-        return key;
     }
 
     // The share's own key, and the key of the item it comes from.

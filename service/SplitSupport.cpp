@@ -88,11 +88,11 @@ ItemAmounts storedAmounts(TrdmDividirConta& module, const SplitItem& item,
                            "tente novamente.")
                 .arg(item.CDARVPROD, item.NMPRODUTO));
     }
-    const ItemAmounts stored{query.fieldAsFloat(QStringLiteral("QTPRODCOMVEN")),
-                             query.fieldAsFloat(QStringLiteral("VRDESCCOMVEN")),
-                             query.fieldAsFloat(QStringLiteral("VRACRCOMVEN")),
-                             query.fieldAsFloat(QStringLiteral("VRPRECCOMVEN")),
-                             query.fieldAsString(QStringLiteral("NRLUGARMESA"))};
+    ItemAmounts stored{query.fieldAsFloat(QStringLiteral("QTPRODCOMVEN")),
+                       query.fieldAsFloat(QStringLiteral("VRDESCCOMVEN")),
+                       query.fieldAsFloat(QStringLiteral("VRACRCOMVEN")),
+                       query.fieldAsFloat(QStringLiteral("VRPRECCOMVEN")),
+                       query.fieldAsString(QStringLiteral("NRLUGARMESA"))};
     query.close();
     if (!sameAtPlaces(stored.quantity, requested.quantity, 3) ||
         !sameAtPlaces(stored.discount, requested.discount, 2) ||
