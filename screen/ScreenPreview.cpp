@@ -69,7 +69,8 @@ void TfrmDividirConta::refreshPreview()
     if (!cdsItProdVend.isActive()) {
         m_preview = SharePlan();
         m_previewPositions.clear();
-        m_summaryLine.clear();
+        m_comandaTotal = 0;
+        m_previewTargets.clear();
         return;
     }
     QStringList targets;
@@ -82,9 +83,16 @@ void TfrmDividirConta::refreshPreview()
     whole.marks = ShareMarks::AsSent;
     for (ShareItem& item : whole.items)
         item.marked = true;
-    const double total = planShares(whole).markedTotal;
-    m_summaryLine =
-        comandaSummaryText(dsComanda, total, m_preview.markedTotal, targetsText(kind, targets));
+    m_comandaTotal = planShares(whole).markedTotal;
+    m_previewTargets = targetsText(kind, targets);
+}
+
+QString TfrmDividirConta::summaryLine() const
+{
+    // The label is read when shown: the entry sets it after the start-up.
+    if (!cdsItProdVend.isActive())
+        return QString();
+    return comandaSummaryText(dsComanda, m_comandaTotal, m_preview.markedTotal, m_previewTargets);
 }
 
 std::optional<double> TfrmDividirConta::positionAmount(int visibleRow) const

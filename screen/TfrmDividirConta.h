@@ -129,7 +129,7 @@ public:
     // Recomputes the preview; runEvent and the start-up call it.
     void refreshPreview();
     // "Comanda 0000000012: R$ 397,60 · marcados R$ 49,90 · Posições 01, 02".
-    QString summaryLine() const { return m_summaryLine; }
+    QString summaryLine() const;
     // The cents the shares would drop (or the exact cents would add), and refusals.
     QString roundingLine() const { return roundingText(m_preview); }
     // What a marked position would receive; nothing for an unmarked one.
@@ -194,7 +194,8 @@ private:
 
     SharePlan m_preview;
     QStringList m_previewPositions; // the marked positions, in the order the split walks them
-    QString m_summaryLine;
+    double m_comandaTotal = 0;
+    QString m_previewTargets; // "Posições 01, 02", "3 pessoas", or empty
     QString m_resultLine;
     QSet<QString> m_newRows; // NRPRODCOMVEN
     QHash<QString, ShareLabel> m_shareLabels;

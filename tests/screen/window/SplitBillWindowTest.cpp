@@ -284,6 +284,8 @@ TEST_F(SplitBillWindowTest, ThePanelShowsEachSeatsAmountAndAfterTheSplitTheShare
         auto text = [&](const char* name) {
             return window.findChild<QLabel*>(QLatin1String(name))->text();
         };
+        // The entry gives the label after the start-up; the line has it from the first frame.
+        EXPECT_EQ(text("lblResumo"), "Comanda 0000000012: R$ 218,70 · marcados R$ 0,00");
         press(window, Qt::Key_Space); // the picanha, 89,90
         press(window, Qt::Key_Down);
         press(window, Qt::Key_Space); // the beers
