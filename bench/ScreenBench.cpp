@@ -1,6 +1,6 @@
 // The split-bill window with a busy table: start-up plus first paint, mark all and unmark all
-// through the mark column's title, and the screen's own work in a confirm, each on 500 items.
-// Goals: 100 ms, 16 ms (one frame), 16 ms.
+// through the mark column's title, the screen's own work in a confirm, and the preview brought
+// up to date after one mark, each on 500 items. Goals: 100 ms, 16 ms (one frame), 16 ms, 16 ms.
 //
 // The confirm is timed without the service: this program defines the two split operations
 // itself, answering at once with the refreshed list the service would send (every item
@@ -279,11 +279,52 @@ void BM_ConfirmLogicOnly(benchmark::State& state)
     }
 }
 
+// One mark with every position chosen: the share arithmetic over the 500 items, the summary,
+// rounding and position amounts, and the redraw they bring.
+void BM_PreviewUpdate(benchmark::State& state)
+{
+    ShownScreen shown;
+    TfrmDividirConta& screen = shown.screen;
+    screen.runEvent([&] { screen.dbgProdutoTitleClick(QStringLiteral("IDCHECK")); });
+    screen.runEvent([&] { screen.dbgPosicaoTitleClick(QStringLiteral("IDCHECK")); });
+    screen.runEvent(&TfrmDividirConta::sbtPosicaoClick);
+    paintNow(*shown.window);
+    const double before = screen.preview().markedTotal;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        screen.runEvent(&TfrmDividirConta::dbgProdutoDblClick);
+        paintNow(*shown.window);
+        state.SetIterationTime(secondsSince(start));
+        if (screen.preview().markedTotal == before)
+            state.SkipWithError("the preview did not follow the mark");
+        screen.runEvent(&TfrmDividirConta::dbgProdutoDblClick); // marked again, untimed
+        paintNow(*shown.window);
+    }
+    state.counters["items"] = itemCount;
+    state.counters["targets"] = screen.preview().targets;
+}
+
+// The share arithmetic's part of it alone, with no window.
+void BM_PreviewLogicOnly(benchmark::State& state)
+{
+    TfrmDividirConta screen;
+    screen.InicializaForm(busyTable->items, comanda, QStringLiteral("2"));
+    screen.runEvent([&] { screen.dbgProdutoTitleClick(QStringLiteral("IDCHECK")); });
+    screen.runEvent([&] { screen.dbgPosicaoTitleClick(QStringLiteral("IDCHECK")); });
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        screen.refreshPreview();
+        state.SetIterationTime(secondsSince(start));
+    }
+}
+
 BENCHMARK(BM_StartUpAndFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MarkAll)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnmarkAll)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConfirmScreenWork)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConfirmLogicOnly)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewUpdate)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewLogicOnly)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,11 +4,13 @@
 #include "platform/hostlib/HostHooks.h"
 #include "platform/hostlib/MessageService.h"
 #include "platform/hostlib/Numbers.h"
+#include "platform/keypad/KeypadShareLine.h"
 #include "screen/EventDispatch.h"
 #include "screen/OperationStop.h"
 #include "screen/ParametersFile.h"
 #include "screen/ScreenLayout.h"
 #include "screen/ScreenMessages.h"
+#include "screen/SharePreviewHooks.h"
 #include "service/DataModule.h"
 #include "service/Lookups.h"
 #include "service/Split.h"
@@ -104,15 +106,18 @@ void emptyIfActive(MemoryTable& table)
         table.emptyTable();
 }
 
-// "12" -> 12; anything else is refused with the text the operator sees.
-int integerFromText(const QString& text)
+// The position lookup's answer, "12" -> 12. Anything else (no number for the sale, or the
+// database's error text) stops the start-up with words a cashier can act on.
+int positionCountFrom(const QString& answer)
 {
     bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (!ok)
-        throw ModuleError(ModuleError::Kind::RequestRefused,
-                          QStringLiteral("'%1' não é um número inteiro válido.").arg(text));
-    return value;
+    const int value = answer.trimmed().toInt(&ok);
+    if (ok)
+        return value;
+    const QString plain =
+        QStringLiteral("Não foi possível saber quantas posições tem a mesa desta comanda.");
+    throw ModuleError(ModuleError::Kind::RequestRefused,
+                      answer.trimmed().isEmpty() ? plain : plain + QLatin1Char(' ') + answer);
 }
 
 } // namespace
@@ -189,10 +194,14 @@ void TfrmDividirConta::InicializaForm(const QVariant& items, const QString& coma
         cdsItProdVend.post();
     }
     cdsItProdVend.first();
+    // With no item there is no sale to ask for positions, and nothing to split.
+    if (cdsItProdVend.isEmpty())
+        throw ModuleError(ModuleError::Kind::RequestRefused,
+                          QStringLiteral("A comanda não tem itens para dividir."));
 
     const QString positions =
         getNrPosMesa(cdsItProdVend.asString(QStringLiteral("CDFILIAL")), comandas);
-    const int count = integerFromText(positions);
+    const int count = positionCountFrom(positions);
     for (int n = count; n >= 1; --n) {
         cdsPosicao.insert();
         cdsPosicao.setValue(QString::fromLatin1(positionIndexField), Ajusta(QString::number(n), 2));
@@ -205,6 +214,8 @@ void TfrmDividirConta::InicializaForm(const QVariant& items, const QString& coma
     setButtons(idModoDivisao == QLatin1String("2"), idModoDivisao == QLatin1String("1"),
                m_cancelarEnabled, true);
     cdsItProdVend.first();
+    readShareLabels();
+    refreshPreview();
     Q_EMIT changed();
 }
 
@@ -256,9 +267,16 @@ void TfrmDividirConta::refreshUndoButton()
 
 bool TfrmDividirConta::runEvent(const std::function<void()>& handler)
 {
+    // What the last confirm or undo brought stays marked until the operator's next action.
+    m_newRows.clear();
     const bool completed = dispatchEvent(
         handler, [this] { abandonPendingEdits(); },
         [this](const QString& text) { showErrorNotice(text); });
+    try {
+        refreshPreview();
+    } catch (...) {
+        // The preview is a help; a table it cannot read leaves the last one on screen.
+    }
     Q_EMIT changed();
     return completed;
 }
@@ -498,8 +516,11 @@ void TfrmDividirConta::confirmComandas()
         operationStop();
     }
 
-    // An even split among people: the comanda itself once per person.
+    // An even split among people: the comanda itself once per person. The keypad shows what
+    // each would pay as the digits come.
     QString typed;
+    const KeypadShareLineHook::Scoped shareLine(
+        keypadShareLine, [this](const QString& digits) { return peopleShareLine(digits); });
     const bool confirmed =
         TecladoNumerico(typed, msgPadrao.Msg(msgkey::DIV_CONTA), msgPadrao.Msg(msgkey::INF_QTD_DIV),
                         msgPadrao.Msg(msgkey::QTD_DEVE), 2, 0, 0, 0, QString(), QString());
@@ -554,6 +575,10 @@ void TfrmDividirConta::extendMarksToPromotions()
 void TfrmDividirConta::sendSplit()
 {
     const bool intoComandas = idModoDivisao == QLatin1String("1");
+    const QSet<QString> before = itemNumbers(false, false);
+    const QSet<QString> sent = itemNumbers(true, false);
+    QStringList targets;
+    const TargetKind kind = pendingTargets(targets);
     const QString method =
         intoComandas ? QStringLiteral("setDividirContaCMD") : QStringLiteral("setDividirConta");
     const QVariant answer =
@@ -567,7 +592,14 @@ void TfrmDividirConta::sendSplit()
         throw ModuleError(ModuleError::Kind::BadPacket,
                           QStringLiteral("Resposta inesperada de %1.").arg(method));
 
-    loadRefreshedItems(parts.at(0));
+    if (loadRefreshedItems(parts.at(0))) {
+        const QSet<QString> after = itemNumbers(false, false);
+        const int refusedCount = static_cast<int>((sent & after).size());
+        m_resultLine = splitResultText(static_cast<int>(sent.size()) - refusedCount, refusedCount,
+                                       kind, static_cast<int>(targets.size()));
+        readShareLabels();
+        rememberNewRows(before);
+    }
     const QString refused = parts.at(1).toString();
     if (!EmptyString(refused)) {
         QString text = msgPadrao.Msg(msgkey::DIVISAO_INV);
@@ -576,16 +608,17 @@ void TfrmDividirConta::sendSplit()
     }
 }
 
-void TfrmDividirConta::loadRefreshedItems(const QVariant& items)
+bool TfrmDividirConta::loadRefreshedItems(const QVariant& items)
 {
     // The split or undo stands (it was committed); only reading the comanda again failed.
     // The database's text tells the cashier why the list is old, and the rest of the event
     // still runs. A stale row sent again is refused by the service, so nothing is split twice.
     if (items.metaType().id() == QMetaType::QString) {
         showErrorNotice(items.toString());
-        return;
+        return false;
     }
     cdsItProdVend.loadFromVariant(items);
+    return true;
 }
 
 void TfrmDividirConta::sbtConfirmarClick()
@@ -631,10 +664,20 @@ void TfrmDividirConta::sbtCancelarClick()
         showErrorNotice(answer.toString());
         operationStop();
     }
-    if (answer.toBool())
-        loadRefreshedItems(holder.at(0));
-    else
+    if (answer.toBool()) {
+        const QSet<QString> before = itemNumbers(false, false);
+        const QSet<QString> shares = itemNumbers(false, true);
+        if (loadRefreshedItems(holder.at(0))) {
+            const QSet<QString> after = itemNumbers(false, false);
+            m_resultLine = undoResultText(partsUndone(shares - after),
+                                          static_cast<int>((after - before).size()));
+            readShareLabels();
+            rememberNewRows(before);
+        }
+    } else {
+        m_resultLine = undoRefusedText();
         notice(msgkey::CONTA_RECEB);
+    }
 
     refreshUndoButton();
     cdsItProdVend.first();
@@ -643,6 +686,9 @@ void TfrmDividirConta::sbtCancelarClick()
 
 void TfrmDividirConta::sbtComandaClick()
 {
+    // The picker shows beside each comanda what it would receive.
+    const ComandaAmountsHook::Scoped amounts(
+        pickerComandaAmounts, [this](int comandas) { return comandaAmounts(comandas); });
     const QVariant chosen = comandaPickerHook(dsComanda);
     if (chosen.isNull())
         emptyIfActive(cdsComandas); // left without a choice: the earlier one is gone too

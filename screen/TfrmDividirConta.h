@@ -2,12 +2,18 @@
 
 #include "platform/hostlib/Messages.h"
 #include "screen/GridCells.h"
+#include "screen/PreviewTexts.h"
+#include "service/ShareArithmetic.h"
+#include "service/ShareLabels.h"
 #include "shared/DividirContaExport.h"
 #include "shared/MemoryTable.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPoint>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -119,6 +125,33 @@ public:
     void setItemCursor(int row);
     void setPositionCursor(int row);
 
+    // ---- money before the confirm, results after it ------------------------------------
+    // The share arithmetic's answer for the marks and the pending targets (as the confirm
+    // would send them, promotions extended), worked out again after every event.
+    const SharePlan& preview() const { return m_preview; }
+    // Recomputes the preview; runEvent and the start-up call it.
+    void refreshPreview();
+    // "Comanda 0000000012: R$ 397,60 · marcados R$ 49,90 · Posições 01, 02".
+    QString summaryLine() const;
+    // The cents the shares would drop (or the exact cents would add), and refusals.
+    QString roundingLine() const { return roundingText(m_preview); }
+    // What a marked position would receive; nothing for an unmarked one.
+    std::optional<double> positionAmount(int visibleRow) const;
+    // What each of `comandas` target comandas, in the picker's order, would receive.
+    QList<double> comandaAmounts(int comandas) const;
+    // The people keypad's line while `typed` is keyed in.
+    QString peopleShareLine(const QString& typed) const;
+
+    // What the last confirm or undo did ("2 itens divididos em 3 posições").
+    QString resultLine() const { return m_resultLine; }
+    // A row the last confirm or undo brought (a new share, a restored item), marked until the
+    // operator's next action.
+    bool isNewRow(int visibleRow) const;
+    // The strip under the grid: the current row's whole product name and, for a share,
+    // which part of which item it is and where it came from.
+    QString currentRowDetails() const;
+    const QHash<QString, ShareLabel>& shareLabels() const { return m_shareLabels; }
+
     // ---- rules shared by the handlers --------------------------------------------------
     bool isItemMarkable() const; // the current item
     // Enables the undo button exactly when some item is a share made by a split.
@@ -128,6 +161,9 @@ Q_SIGNALS:
     // Something the window draws changed: enabled buttons, the panel, a cursor.
     void changed();
     void closeRequested();
+    // A confirm or an undo brought new rows: the window scrolls the first into view (the
+    // cursor itself stays on the first item).
+    void revealRow(int visibleRow);
 
 private:
     void notice(const QString& key) const;
@@ -138,10 +174,19 @@ private:
     void confirmComandas();
     void extendMarksToPromotions(); // OperationStop when the operator says no
     void sendSplit();
-    void loadRefreshedItems(const QVariant& items);
+    // False when the service's answer is a text (shown) instead of the items.
+    bool loadRefreshedItems(const QVariant& items);
     void setPanelPosition(QPoint position);
     void setButtons(bool posicao, bool comanda, bool cancelar, bool confirmar);
     void abandonPendingEdits();
+    ShareRequest previewRequest(int targets) const;
+    QStringList markedPositions() const;
+    TargetKind pendingTargets(QStringList& targets) const;
+    QSet<QString> itemNumbers(bool marked, bool shares) const;
+    void rememberNewRows(const QSet<QString>& before);
+    void readShareLabels();
+    // How many parts an undo gathered: a share counts its siblings in other comandas too.
+    int partsUndone(const QSet<QString>& removedShares) const;
 
     bool m_posicaoEnabled = false;
     bool m_comandaEnabled = false;
@@ -149,6 +194,14 @@ private:
     bool m_confirmarEnabled = true;
     QPoint m_panPosicaoPos;
     bool m_closeRequested = false;
+
+    SharePlan m_preview;
+    QStringList m_previewPositions; // the marked positions, in the order the split walks them
+    double m_comandaTotal = 0;
+    QString m_previewTargets; // "Posições 01, 02", "3 pessoas", or empty
+    QString m_resultLine;
+    QSet<QString> m_newRows; // NRPRODCOMVEN
+    QHash<QString, ShareLabel> m_shareLabels;
 };
 
 // The screen of the call in progress, or none.

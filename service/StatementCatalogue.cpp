@@ -705,6 +705,31 @@ const QList<StatementDef>& safeguardStatements()
              {QStringLiteral("P_NRVENDAREST"), ParamType::Text},
              {QStringLiteral("P_NRCOMANDA"), ParamType::Text},
          }},
+        {QStringLiteral("adqShareOrigins"),
+         StatementKind::Query,
+         {
+             QStringLiteral("SELECT S.NRCOMANDA, S.NRPRODCOMVEN, S.NRSEQPRODCUP, S.NRPRODORIG,"),
+             QStringLiteral("       S.NRCOMANDAORI, S.DSCOMANDAORI, S.NRPRODCOMORI"),
+             QStringLiteral("  FROM ITCOMANDAVEN S"),
+             QStringLiteral(" WHERE S.CDFILIAL      = :CDFILIAL"),
+             QStringLiteral("   AND S.IDDIVIDECONTA = 'S'"),
+             QStringLiteral("   AND ((S.NRVENDAREST = :NRVENDAREST AND S.NRCOMANDA = :NRCOMANDA)"),
+             QStringLiteral("        OR EXISTS (SELECT 1"),
+             QStringLiteral("                     FROM ITCOMANDAVEN O"),
+             QStringLiteral("                    WHERE O.CDFILIAL      = S.CDFILIAL"),
+             QStringLiteral("                      AND O.NRVENDAREST   = :NRVENDAREST"),
+             QStringLiteral("                      AND O.NRCOMANDA     = :NRCOMANDA"),
+             QStringLiteral("                      AND O.IDDIVIDECONTA = 'S'"),
+             QStringLiteral("                      AND O.NRCOMANDAORI  = S.NRCOMANDAORI"),
+             QStringLiteral("                      AND O.NRPRODCOMORI  = S.NRPRODCOMORI))"),
+         },
+         {
+             {QStringLiteral("CDFILIAL"), ParamType::Text},
+             {QStringLiteral("NRVENDAREST"), ParamType::Text},
+             {QStringLiteral("NRCOMANDA"), ParamType::Text},
+             {QStringLiteral("NRVENDAREST"), ParamType::Text},
+             {QStringLiteral("NRCOMANDA"), ParamType::Text},
+         }},
     };
     return defs;
 }

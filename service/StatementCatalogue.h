@@ -33,6 +33,8 @@ const QList<StatementDef>& catalogueStatements();
 // into comandas, received or sent), adqValidaTotalPosicao sums the quantity of its shares
 // among positions, and adqSavedRowKinds lists its saved rows with the kind of the shares that
 // still come from each: with both kinds in a comanda, each undo keeps to its own.
+// adqShareOrigins reads where the shares of a comanda came from and their sibling shares, for
+// the screen to label them (ShareLabels.h).
 const QList<StatementDef>& safeguardStatements();
 
 // Texts that replace a catalogue text on the embedded engine, by statement name. SQLite runs

@@ -7,13 +7,17 @@
 #include "platform/widgets/ArrowCursorScope.h"
 #include "platform/widgets/TouchButton.h"
 #include "platform/widgets/TouchColours.h"
+#include "screen/DisplayNumbers.h"
+#include "screen/SharePreviewHooks.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace dc {
@@ -54,6 +58,34 @@ int hostKeyCode(int qtKey)
     }
 }
 
+// What an entry's comanda would receive, drawn at the entry's right end: beside the label,
+// never in it (the remove action compares the entry's text with the main comanda).
+constexpr int amountRole = Qt::UserRole + 1;
+
+class EntryAmounts : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QString amount = index.data(amountRole).toString();
+        if (amount.isEmpty())
+            return;
+        painter->save();
+        QFont font = option.font;
+        font.setPixelSize(15);
+        painter->setFont(font);
+        painter->setPen(option.state & QStyle::State_Selected ? QColor(Qt::white)
+                                                              : touch::accentPressedColour());
+        painter->drawText(option.rect.adjusted(8, 0, -10, 0), Qt::AlignRight | Qt::AlignVCenter,
+                          amount);
+        painter->restore();
+    }
+};
+
 } // namespace
 
 PickerWindow::PickerWindow(TfrmSelecComanda& form, QWidget* parent)
@@ -74,6 +106,7 @@ PickerWindow::PickerWindow(TfrmSelecComanda& form, QWidget* parent)
     for (int digit = 0; digit <= 9; ++digit) {
         auto* key = findChild<TouchButton*>(QStringLiteral("sbt%1").arg(digit));
         key->setText(QString::number(digit));
+        key->setAccessibleName(QString::number(digit));
         key->setTag('0' + digit);
         QFont caption(QStringLiteral("Arial"));
         caption.setStyleHint(QFont::SansSerif);
@@ -86,6 +119,7 @@ PickerWindow::PickerWindow(TfrmSelecComanda& form, QWidget* parent)
 
     TouchButton* sbtVirgula = addKey(QStringLiteral("sbtVirgula"), 1, 3);
     sbtVirgula->setText(QStringLiteral(","));
+    sbtVirgula->setAccessibleName(QStringLiteral("Vírgula"));
     sbtVirgula->setFont(findChild<TouchButton*>(QStringLiteral("sbt0"))->font());
     sbtVirgula->setEnabled(false);
     connect(sbtVirgula, &TouchButton::clicked, this,
@@ -112,6 +146,8 @@ PickerWindow::PickerWindow(TfrmSelecComanda& form, QWidget* parent)
         TouchButton* key = addKey(QLatin1String(action.name), action.column, action.row);
         key->setGlyph(pickerPicture(action.picture, true), pickerPicture(action.picture, false));
         key->setAccessibleName(QLatin1String(action.description));
+        // Tab walks the list and these keys; digits need no focus, the keyboard types them.
+        key->setFocusPolicy(Qt::TabFocus);
         const auto handler = action.handler;
         connect(key, &TouchButton::clicked, this, [this, handler] { m_form.runEvent(handler); });
     }
@@ -125,6 +161,7 @@ PickerWindow::PickerWindow(TfrmSelecComanda& form, QWidget* parent)
         ->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     m_lblBuffer = addLabel(QStringLiteral("lblBuffer"), QString(), QRect(335, 57, 220, 31));
     m_lblBuffer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_lblBuffer->setAccessibleName(QStringLiteral("Comanda informada"));
     m_lblBuffer->setFont(labelFont(20, true));
     m_lblBuffer->setStyleSheet(QStringLiteral("QLabel { border: 2px solid %1; border-radius: 4px;"
                                               " padding: 0 8px; background: white; }")
@@ -137,17 +174,21 @@ PickerWindow::PickerWindow(TfrmSelecComanda& form, QWidget* parent)
     m_lblCmdPrincipal =
         addLabel(QStringLiteral("lblCmdPrincipal"), QString(), QRect(162, 42, 150, 28));
     m_lblCmdPrincipal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_lblCmdPrincipal->setAccessibleName(QStringLiteral("Comanda principal"));
     m_lblCmdPrincipal->setFont(labelFont(18, true));
     addLabel(QStringLiteral("lblComandasSelecionadas"), QStringLiteral("Comandas selecionadas"),
              QRect(12, 74, 300, 18))
         ->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
 
     m_lstComandas->setObjectName(QStringLiteral("lstComandas"));
+    m_lstComandas->setAccessibleName(QStringLiteral("Comandas selecionadas"));
     m_lstComandas->setGeometry(12, 94, 300, 243);
     m_lstComandas->setFont(labelFont(18, true));
     m_lstComandas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_lstComandas->setItemDelegate(new EntryAmounts(m_lstComandas));
     m_lstComandas->setStyleSheet(
         QStringLiteral("QListWidget { border: 1px solid #a0a0a0; background: white; outline: 0; }"
+                       " QListWidget:focus { border: 3px solid %1; }"
                        " QListWidget::item { padding: 6px 8px; border-bottom: 1px solid #e4e4e4; }"
                        " QListWidget::item:selected { background: %1; color: white; }")
             .arg(touch::accentColour().name()));
@@ -163,6 +204,15 @@ PickerWindow::PickerWindow(TfrmSelecComanda& form, QWidget* parent)
     QPalette grey = screenCode->palette();
     grey.setColor(QPalette::WindowText, QColor(128, 128, 128));
     screenCode->setPalette(grey);
+
+    // Tab: the list, then the keys that act on it.
+    QWidget* previous = m_lstComandas;
+    for (const char* name : {"sbtAdicionar", "sbtEnter", "sbtCorrigir", "sbtSair"}) {
+        QWidget* next = findChild<TouchButton*>(QLatin1String(name));
+        setTabOrder(previous, next);
+        previous = next;
+    }
+    m_lstComandas->setFocus();
 
     connect(&m_form, &TfrmSelecComanda::changed, this, &PickerWindow::refresh);
     connect(&m_form, &TfrmSelecComanda::closeRequested, this, &PickerWindow::closeOnRequest);
@@ -207,6 +257,15 @@ void PickerWindow::refresh()
     if (shown != m_form.lstComandas) {
         m_lstComandas->clear();
         m_lstComandas->addItems(m_form.lstComandas);
+    }
+    // The split-bill screen that opened the picker lends what each listed comanda would
+    // receive; opened on its own the picker shows no amounts.
+    const QList<double> amounts = pickerComandaAmounts(m_lstComandas->count());
+    for (int row = 0; row < m_lstComandas->count(); ++row) {
+        QListWidgetItem* entry = m_lstComandas->item(row);
+        const QString amount = row < amounts.size() ? formatMoney(amounts.at(row)) : QString();
+        entry->setData(amountRole, amount);
+        entry->setToolTip(amount);
     }
     m_sbtEnter->setEnabled(m_form.sbtEnterEnabled());
 }

@@ -1,6 +1,7 @@
 #include "platform/widgets/KeypadDialog.h"
 
 #include "platform/hostlib/MessageService.h"
+#include "platform/keypad/KeypadShareLine.h"
 #include "platform/widgets/TouchButton.h"
 #include "platform/widgets/TouchColours.h"
 
@@ -29,7 +30,8 @@ bool allDigits(const QString& text)
 KeypadDialog::KeypadDialog(const QString& title, const QString& prompt,
                            const QString& requiredMessage, int maxDigits, QWidget* parent)
     : FramedDialog(title, parent), m_requiredMessage(requiredMessage),
-      m_maxDigits(std::max(1, maxDigits)), m_display(new QLabel(this))
+      m_maxDigits(std::max(1, maxDigits)), m_display(new QLabel(this)),
+      m_shareLine(new QLabel(this))
 {
     auto* promptLabel = new QLabel(prompt, this);
     promptLabel->setObjectName(QStringLiteral("prompt"));
@@ -42,6 +44,7 @@ KeypadDialog::KeypadDialog(const QString& title, const QString& prompt,
     bodyLayout()->addWidget(promptLabel);
 
     m_display->setObjectName(QStringLiteral("value"));
+    m_display->setAccessibleName(prompt);
     m_display->setTextFormat(Qt::PlainText);
     m_display->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_display->setMinimumHeight(keyHeight);
@@ -54,7 +57,26 @@ KeypadDialog::KeypadDialog(const QString& title, const QString& prompt,
     m_display->setFont(displayFont);
     bodyLayout()->addWidget(m_display);
 
-    // Laid out as a numeric keypad: 7-8-9 on top, 0 wide at the bottom, actions on the right.
+    // What the typed number gives, when whoever opened the keypad lends it a line.
+    m_shareLine->setObjectName(QStringLiteral("shareLine"));
+    m_shareLine->setAccessibleName(QStringLiteral("Valor por pessoa"));
+    m_shareLine->setTextFormat(Qt::PlainText);
+    m_shareLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_shareLine->setWordWrap(true);
+    QFont shareFont = m_shareLine->font();
+    shareFont.setBold(true);
+    shareFont.setPixelSize(15);
+    m_shareLine->setFont(shareFont);
+    QPalette shareColours = m_shareLine->palette();
+    shareColours.setColor(QPalette::WindowText, touch::accentPressedColour());
+    m_shareLine->setPalette(shareColours);
+    // Its room is kept from the start, so the keys do not move under the finger.
+    m_shareLine->setMinimumHeight(2 * QFontMetrics(shareFont).height());
+    m_shareLine->setVisible(keypadShareLine.isReplaced());
+    bodyLayout()->addWidget(m_shareLine);
+
+    // Laid out as the picker's keys and a telephone: 1-2-3 on top, 0 wide at the bottom,
+    // actions on the right.
     auto* keys = new QGridLayout;
     keys->setSpacing(8);
     for (int digit = 0; digit <= 9; ++digit) {
@@ -64,7 +86,7 @@ KeypadDialog::KeypadDialog(const QString& title, const QString& prompt,
         if (digit == 0)
             keys->addWidget(key, 3, 0, 1, 3);
         else
-            keys->addWidget(key, 2 - (digit - 1) / 3, (digit - 1) % 3);
+            keys->addWidget(key, (digit - 1) / 3, (digit - 1) % 3);
     }
 
     TouchButton* correctKey = addKey(QStringLiteral("Corrige"), QStringLiteral("correct"));
@@ -134,6 +156,9 @@ void KeypadDialog::confirm()
 void KeypadDialog::showValue()
 {
     m_display->setText(m_value);
+    const QString line = keypadShareLine(m_value);
+    m_shareLine->setText(line);
+    m_shareLine->setAccessibleName(line.isEmpty() ? QStringLiteral("Valor por pessoa") : line);
 }
 
 void KeypadDialog::keyPressEvent(QKeyEvent* event)

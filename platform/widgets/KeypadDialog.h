@@ -9,7 +9,8 @@ namespace dc {
 class TouchButton;
 
 // The touch numeric keypad: a prompt, the typed digits, buttons 0-9, Corrige (remove the
-// last digit), Cancelar and OK. The keyboard works as well: digits, Backspace, Enter to
+// last digit), Cancelar and OK, and under the digits the line keypadShareLine answers for
+// them, when it answers one. The keyboard works as well: digits, Backspace, Enter to
 // confirm and Escape to cancel. OK with nothing typed shows the required-entry message and
 // keeps the keypad open.
 class KeypadDialog : public FramedDialog
@@ -40,6 +41,7 @@ private:
     int m_maxDigits;
     QString m_value;
     QLabel* m_display;
+    QLabel* m_shareLine; // under the digits: what they give (KeypadShareLine.h)
 };
 
 } // namespace dc

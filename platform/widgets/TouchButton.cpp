@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -37,6 +38,9 @@ TouchButton::TouchButton(QWidget* parent)
 TouchButton::TouchButton(const QString& caption, QWidget* parent) : TouchButton(parent)
 {
     setText(caption);
+    // Screen readers and automation read the caption as the operator does: without the "&"
+    // that marks the accelerator.
+    setAccessibleName(QString(caption).remove(QRegularExpression(QStringLiteral("&(?!&)"))));
 }
 
 void TouchButton::setGlyph(const QPixmap& normal, const QPixmap& disabled)

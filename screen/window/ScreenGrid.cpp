@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace dc {
@@ -24,6 +25,11 @@ QColor currentRowColour()
 QColor gridLineColour()
 {
     return QColor(214, 214, 214);
+}
+// What the last confirm or undo brought: a pale green apart from the accent's tints.
+QColor newRowColour()
+{
+    return QColor(214, 238, 203);
 }
 
 Qt::Alignment alignmentOf(const GridColumn& column)
@@ -91,9 +97,12 @@ public:
         if (!column)
             return;
         const bool current = option.state & QStyle::State_Selected;
-        painter->fillRect(option.rect, current ? currentRowColour() : option.palette.base());
         // Painting must never throw into Qt; a cell that cannot be read stays empty.
         try {
+            const bool fresh = m_callbacks.rowIsNew && m_callbacks.rowIsNew(index.row());
+            painter->fillRect(option.rect, current ? currentRowColour()
+                                           : fresh ? newRowColour()
+                                                   : option.palette.base());
             if (column->mark && m_callbacks.markPicture) {
                 if (const auto picture = m_callbacks.markPicture(index.row(), column->field)) {
                     const QPixmap pixmap = markPicture(*picture, option.rect.height());
@@ -105,9 +114,14 @@ public:
             }
             const QString text =
                 m_callbacks.cellText ? m_callbacks.cellText(index.row(), *column) : QString();
+            QRect area = option.rect.adjusted(4, 0, -4, 0);
+            const QString aside =
+                m_callbacks.cellAside ? m_callbacks.cellAside(index.row(), *column) : QString();
+            if (!aside.isEmpty())
+                area =
+                    paintAside(*painter, option, aside, option.fontMetrics.horizontalAdvance(text));
             if (text.isEmpty())
                 return;
-            const QRect area = option.rect.adjusted(4, 0, -4, 0);
             painter->save();
             painter->setFont(option.font);
             painter->setPen(touch::textColour());
@@ -119,6 +133,30 @@ public:
     }
 
 private:
+    // Draws `aside` at the right end of the cell's visible part, as large as fits (never cut:
+    // it is money); answers the room left for the cell's own text.
+    QRect paintAside(QPainter& painter, const QStyleOptionViewItem& option, const QString& aside,
+                     int textWidth) const
+    {
+        const int right = std::min(option.rect.right(), m_grid->shownWidth() - 1) - 3;
+        const QRect room(option.rect.left() + 4, option.rect.top(), right - option.rect.left() - 4,
+                         option.rect.height());
+        // The cell's own text keeps its whole width; the amount takes the largest size that
+        // fits beside it.
+        QFont font = condensedFont(12, true);
+        for (int size = 12; size >= 8; --size) {
+            font = condensedFont(size, true);
+            if (QFontMetrics(font).horizontalAdvance(aside) <= room.width() - textWidth - 3)
+                break;
+        }
+        painter.save();
+        painter.setFont(font);
+        painter.setPen(touch::accentPressedColour());
+        painter.drawText(room, Qt::AlignRight | Qt::AlignVCenter, aside);
+        painter.restore();
+        return room.adjusted(0, 0, -QFontMetrics(font).horizontalAdvance(aside) - 3, 0);
+    }
+
     const ScreenGrid* m_grid;
     const ScreenGrid::Callbacks& m_callbacks;
 };
@@ -165,6 +203,11 @@ ScreenGrid::ScreenGrid(MemoryTable* table, const QList<GridColumn>& columns, Cal
 
     arrangeColumns();
     connect(m_model, &QAbstractItemModel::modelReset, this, &ScreenGrid::arrangeColumns);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ScreenGrid::rowsInSightChanged);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &ScreenGrid::rowsInSightChanged);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ScreenGrid::rowsInSightChanged);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ScreenGrid::rowsInSightChanged);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ScreenGrid::rowsInSightChanged);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logicalIndex) {
         const GridColumn* column = columnAt(logicalIndex);
         if (column && m_callbacks.titleClicked)
@@ -217,10 +260,13 @@ void ScreenGrid::showCursor(int row)
         if (column < 0 || !columnAt(column))
             column = m_logicalOfColumn.value(0, 0);
         const QModelIndex index = m_model->index(row, column);
-        if (index != currentIndex() || !selectionModel()->isRowSelected(row))
+        // Scrolled only when the cursor moves: a redraw leaves the view where the operator
+        // (or a confirm showing its new shares) put it.
+        if (index.row() != currentIndex().row() || !selectionModel()->isRowSelected(row)) {
             selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                          QItemSelectionModel::Rows);
-        scrollTo(index);
+            scrollTo(index);
+        }
     }
     m_settingCursor = false;
 }
@@ -243,6 +289,90 @@ std::optional<MarkPicture> ScreenGrid::shownPicture(int row, const QString& fiel
 QRect ScreenGrid::cellRect(int row, const QString& field) const
 {
     return visualRect(m_model->index(row, logicalIndexOf(field)));
+}
+
+int ScreenGrid::shownWidth() const
+{
+    // The grid is wider than the panel that shows it.
+    return parentWidget() ? std::min(viewport()->width(), parentWidget()->width())
+                          : viewport()->width();
+}
+
+int ScreenGrid::rowsAbove() const
+{
+    // The grid scrolls by whole rows: the bar's value is the first row in sight.
+    return m_model->rowCount() == 0 ? 0 : std::max(0, verticalScrollBar()->value());
+}
+
+int ScreenGrid::rowsBelow() const
+{
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return 0;
+    const int wholeRows = std::max(1, viewport()->height() / rowHeight);
+    return std::max(0, rows - rowsAbove() - wholeRows);
+}
+
+void ScreenGrid::revealRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    // Right after a reload the view has not laid out the new rows yet: without it the list
+    // could not scroll to them.
+    executeDelayedItemsLayout();
+    updateGeometries();
+    scrollTo(m_model->index(row, m_logicalOfColumn.value(0, 0)), QAbstractItemView::PositionAtTop);
+}
+
+std::optional<QString> ScreenGrid::shownAside(int row, const QString& field) const
+{
+    const GridColumn* column = columnAt(logicalIndexOf(field));
+    if (!column || !m_callbacks.cellAside)
+        return std::nullopt;
+    const QString aside = m_callbacks.cellAside(row, *column);
+    return aside.isEmpty() ? std::nullopt : std::optional<QString>(aside);
+}
+
+bool ScreenGrid::shownAsNew(int row) const
+{
+    return m_callbacks.rowIsNew && m_callbacks.rowIsNew(row);
+}
+
+QRect ScreenGrid::focusFrame() const
+{
+    if (!hasFocus())
+        return QRect();
+    const int shownWidth = this->shownWidth();
+    const QRect shown(0, 0, shownWidth, viewport()->height());
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return shown.adjusted(0, 0, -1, -1);
+    const QRect row = visualRect(current);
+    return QRect(0, row.top(), shownWidth, row.height()).intersected(shown).adjusted(0, 0, -1, -1);
+}
+
+void ScreenGrid::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    const QRect frame = focusFrame();
+    if (frame.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(QPen(touch::accentColour(), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(frame.adjusted(1, 1, 0, 0));
+}
+
+void ScreenGrid::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    viewport()->update();
+}
+
+void ScreenGrid::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    viewport()->update();
 }
 
 void ScreenGrid::keyPressEvent(QKeyEvent* event)

@@ -37,6 +37,11 @@ public:
         std::function<void(const QString& field)> titleClicked;
         // The operator moved the grid's current row (mouse or keys).
         std::function<void(int row)> rowChosen;
+        // Optional: a row drawn in the new-rows colour (what a confirm or undo just brought).
+        std::function<bool(int row)> rowIsNew;
+        // Optional: a short text drawn at the right end of the cell's visible part, in the
+        // accent (what a position would receive).
+        std::function<QString(int row, const GridColumn& column)> cellAside;
     };
 
     ScreenGrid(MemoryTable* table, const QList<GridColumn>& columns, Callbacks callbacks,
@@ -56,9 +61,30 @@ public:
     std::optional<MarkPicture> shownPicture(int row, const QString& field) const;
     // The cell's rectangle in the viewport.
     QRect cellRect(int row, const QString& field) const;
+    // Where the focus frame is drawn in the viewport; empty while the grid has no focus.
+    QRect focusFrame() const;
+    // The part of the viewport the panel holding the grid shows.
+    int shownWidth() const;
+    // Rows out of sight above the first shown row, and below the last wholly shown one.
+    int rowsAbove() const;
+    int rowsBelow() const;
+    // Scrolls `row` to the top of the view (as far as the list allows), the cursor unmoved.
+    void revealRow(int row);
+    std::optional<QString> shownAside(int row, const QString& field) const;
+    bool shownAsNew(int row) const;
 
+Q_SIGNALS:
+    // The rows in sight changed (scrolled, reloaded): rowsAbove/rowsBelow may differ.
+    void rowsInSightChanged();
+
+public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // With the keyboard in the grid its current row (or, empty, the grid) is framed in the
+    // accent: the tint alone does not tell which list Space and the arrows act on.
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:

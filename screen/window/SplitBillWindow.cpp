@@ -2,8 +2,10 @@
 
 #include "platform/widgets/TouchButton.h"
 #include "platform/widgets/TouchColours.h"
+#include "screen/DisplayNumbers.h"
 #include "screen/TfrmDividirConta.h"
 #include "screen/window/ActionButton.h"
+#include "screen/window/ScreenFonts.h"
 #include "screen/window/ScreenGrid.h"
 #include "screen/window/ScreenPictures.h"
 #include "screen/window/WindowLayout.h"
@@ -116,6 +118,7 @@ SplitBillWindow::SplitBillWindow(TfrmDividirConta& screen, QWidget* parent)
 
     buildItemSide();
     buildActionPanel();
+    buildInformationLines();
 
     auto* close = new TouchButton(this);
     close->setObjectName(QStringLiteral("sbtSair"));
@@ -123,6 +126,7 @@ SplitBillWindow::SplitBillWindow(TfrmDividirConta& screen, QWidget* parent)
     close->setGeometry(layout::clientSize.width() - layout::frameWidth - 6 - closeButtonSide, 6,
                        closeButtonSide, closeButtonSide);
     close->setToolTip(QStringLiteral("Sair"));
+    close->setAccessibleName(QStringLiteral("Sair"));
     connect(close, &TouchButton::clicked, this, [this] { run(&TfrmDividirConta::sbtSairClick); });
 
     // Created last so it lies over the item grid when it is moved into view.
@@ -134,6 +138,10 @@ SplitBillWindow::SplitBillWindow(TfrmDividirConta& screen, QWidget* parent)
     });
     connect(&m_screen, &TfrmDividirConta::closeRequested, this,
             [this] { done(QDialog::Accepted); });
+    // Drawn once the handler is done: the cursor first, then the new rows into view.
+    connect(&m_screen, &TfrmDividirConta::revealRow, this,
+            [this](int row) { m_pendingReveal = row; });
+    connect(m_items, &ScreenGrid::rowsInSightChanged, this, &SplitBillWindow::showRowsOutOfSight);
 
     m_items->setFocus();
     refresh();
@@ -164,9 +172,11 @@ void SplitBillWindow::buildItemSide()
         run([&] { m_screen.dbgProdutoTitleClick(field); });
     };
     callbacks.rowChosen = [this](int row) { run([&] { m_screen.setItemCursor(row); }); };
+    callbacks.rowIsNew = [this](int row) { return m_screen.isNewRow(row); };
     m_items =
         new ScreenGrid(&m_screen.cdsItProdVend, itemGridColumns(), std::move(callbacks), clip);
     m_items->setObjectName(QStringLiteral("dbgProduto"));
+    m_items->setAccessibleName(QStringLiteral("Produtos"));
     m_items->setGeometry(0, 0, layout::gridWidth, layout::itemGridSize.height());
 
     const int top = layout::itemGridPos.y();
@@ -176,13 +186,17 @@ void SplitBillWindow::buildItemSide()
     };
     // Up buttons at the top of the list, down buttons at its foot.
     addRoundButton(this, QStringLiteral("sbtPrimeiro"), ScreenGlyph::First, roundAt(top),
-                   &TfrmDividirConta::sbtPrimeiroClick);
+                   &TfrmDividirConta::sbtPrimeiroClick)
+        ->setAccessibleName(QStringLiteral("Primeiro item"));
     addRoundButton(this, QStringLiteral("sbtAnterior"), ScreenGlyph::Prior,
-                   roundAt(top + roundButtonSide + 8), &TfrmDividirConta::sbtAnteriorClick);
+                   roundAt(top + roundButtonSide + 8), &TfrmDividirConta::sbtAnteriorClick)
+        ->setAccessibleName(QStringLiteral("Item anterior"));
     addRoundButton(this, QStringLiteral("sbtProximo"), ScreenGlyph::Next,
-                   roundAt(bottom - roundButtonSide - 8), &TfrmDividirConta::sbtProximoClick);
+                   roundAt(bottom - roundButtonSide - 8), &TfrmDividirConta::sbtProximoClick)
+        ->setAccessibleName(QStringLiteral("Próximo item"));
     addRoundButton(this, QStringLiteral("sbtUltimo"), ScreenGlyph::Last, roundAt(bottom),
-                   &TfrmDividirConta::sbtUltimoClick);
+                   &TfrmDividirConta::sbtUltimoClick)
+        ->setAccessibleName(QStringLiteral("Último item"));
 }
 
 void SplitBillWindow::buildActionPanel()
@@ -243,9 +257,17 @@ void SplitBillWindow::buildPositionPanel()
         run([&] { m_screen.dbgPosicaoTitleClick(field); });
     };
     callbacks.rowChosen = [this](int row) { run([&] { m_screen.setPositionCursor(row); }); };
+    // Beside each chosen position, what it would receive from the marked items.
+    callbacks.cellAside = [this](int row, const GridColumn& column) {
+        if (column.field != QLatin1String("NRLUGARMESA"))
+            return QString();
+        const std::optional<double> amount = m_screen.positionAmount(row);
+        return amount ? formatDecimal(*amount, 2) : QString();
+    };
     m_positions =
         new ScreenGrid(&m_screen.cdsPosicao, positionGridColumns(), std::move(callbacks), clip);
     m_positions->setObjectName(QStringLiteral("dbgPosicao"));
+    m_positions->setAccessibleName(QStringLiteral("Posições"));
     m_positions->setGeometry(0, 0, layout::gridWidth, positionListArea.height());
 
     const int top = positionListArea.top();
@@ -254,21 +276,25 @@ void SplitBillWindow::buildPositionPanel()
     const struct
     {
         const char* name;
+        const char* spoken;
         ScreenGlyph glyph;
         int top;
         void (TfrmDividirConta::*handler)();
     } moves[] = {
-        {"sbtPrimeiroPos", ScreenGlyph::First, top, &TfrmDividirConta::sbtPrimeiroPosClick},
-        {"sbtAnteriorPos", ScreenGlyph::Prior, top + positionRoundSide + gap,
+        {"sbtPrimeiroPos", "Primeira posição", ScreenGlyph::First, top,
+         &TfrmDividirConta::sbtPrimeiroPosClick},
+        {"sbtAnteriorPos", "Posição anterior", ScreenGlyph::Prior, top + positionRoundSide + gap,
          &TfrmDividirConta::sbtAnteriorPosClick},
-        {"sbtProximoPos", ScreenGlyph::Next, bottom - positionRoundSide - gap,
+        {"sbtProximoPos", "Próxima posição", ScreenGlyph::Next, bottom - positionRoundSide - gap,
          &TfrmDividirConta::sbtProximoPosClick},
-        {"sbtUltimoPos", ScreenGlyph::Last, bottom, &TfrmDividirConta::sbtUltimoPosClick},
+        {"sbtUltimoPos", "Última posição", ScreenGlyph::Last, bottom,
+         &TfrmDividirConta::sbtUltimoPosClick},
     };
     for (const auto& move : moves) {
         addRoundButton(m_positionPanel, QString::fromLatin1(move.name), move.glyph,
                        QRect(positionRoundLeft, move.top, positionRoundSide, positionRoundSide),
-                       move.handler);
+                       move.handler)
+            ->setAccessibleName(QString::fromUtf8(move.spoken));
     }
 
     auto* leave = new TouchButton(m_positionPanel);
@@ -276,6 +302,7 @@ void SplitBillWindow::buildPositionPanel()
     leave->setGlyph(screenGlyph(ScreenGlyph::Close));
     leave->setGeometry(layout::positionPanelSize.width() - layout::frameWidth - 6 - 36, 6, 36, 36);
     leave->setToolTip(QStringLiteral("Sair"));
+    leave->setAccessibleName(QStringLiteral("Sair das posições"));
     connect(leave, &TouchButton::clicked, this,
             [this] { run(&TfrmDividirConta::sbtSairPosClick); });
 
@@ -286,6 +313,61 @@ void SplitBillWindow::buildPositionPanel()
     // Out of sight it must not take the keyboard either (Tab would walk into it).
     m_panelShown = m_screen.isPositionPanelShown();
     m_positionPanel->setEnabled(m_panelShown);
+}
+
+void SplitBillWindow::buildInformationLines()
+{
+    // Only the room the fixed places leave: the heading row either side of the title, the
+    // label row beside "Escolha os produtos", the strip under the grid left of the screen
+    // code, and the gap between the round buttons.
+    auto line = [this](const char* name, const QRect& place, int pixelSize, bool bold,
+                       Qt::Alignment alignment) {
+        auto* shown = new QLabel(this);
+        shown->setObjectName(QLatin1String(name));
+        shown->setTextFormat(Qt::PlainText);
+        shown->setFont(condensedFont(pixelSize, bold));
+        shown->setAlignment(alignment | Qt::AlignVCenter);
+        shown->setGeometry(place);
+        return shown;
+    };
+    m_result = line("lblResultado", QRect(10, 8, 296, 26), 13, true, Qt::AlignLeft);
+    m_rounding = line("lblArredondamento", QRect(442, 8, 254, 26), 13, true, Qt::AlignRight);
+    QPalette warning = m_rounding->palette();
+    warning.setColor(QPalette::WindowText, QColor(176, 32, 32));
+    m_rounding->setPalette(warning);
+    m_summary = line("lblResumo", QRect(170, 44, 463, 22), 13, false, Qt::AlignRight);
+    m_rowDetails = line("lblLinhaAtual", QRect(17, 323, 568, 20), 12, false, Qt::AlignLeft);
+    m_rowsAbove = line("lblLinhasAcima", QRect(632, 146, 40, 18), 12, true, Qt::AlignHCenter);
+    m_rowsBelow = line("lblLinhasAbaixo", QRect(632, 225, 40, 18), 12, true, Qt::AlignHCenter);
+}
+
+namespace {
+
+// A line that may not fit: cut with "…" on screen, whole in the tooltip and for screen
+// readers, which read `emptyName` while it is empty.
+void showLine(QLabel* label, const QString& text, const QString& emptyName)
+{
+    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, label->width());
+    if (label->text() != shown)
+        label->setText(shown);
+    label->setToolTip(shown == text ? QString() : text);
+    label->setAccessibleName(text.isEmpty() ? emptyName : text);
+}
+
+} // namespace
+
+void SplitBillWindow::showRowsOutOfSight()
+{
+    const int above = m_items->rowsAbove();
+    const int below = m_items->rowsBelow();
+    showLine(m_rowsAbove, above > 0 ? QStringLiteral("▲ %1").arg(above) : QString(),
+             QStringLiteral("Nenhuma linha acima"));
+    showLine(m_rowsBelow, below > 0 ? QStringLiteral("▼ %1").arg(below) : QString(),
+             QStringLiteral("Nenhuma linha abaixo"));
+    if (above > 0)
+        m_rowsAbove->setAccessibleName(QStringLiteral("%1 linhas acima").arg(above));
+    if (below > 0)
+        m_rowsBelow->setAccessibleName(QStringLiteral("%1 linhas abaixo").arg(below));
 }
 
 TouchButton* SplitBillWindow::addRoundButton(QWidget* parent, const QString& name,
@@ -366,6 +448,19 @@ void SplitBillWindow::refresh()
 
     m_items->showCursor(m_screen.cdsItProdVend.currentVisibleRow());
     m_positions->showCursor(m_screen.cdsPosicao.currentVisibleRow());
+    if (m_pendingReveal >= 0) {
+        m_items->revealRow(m_pendingReveal);
+        m_pendingReveal = -1;
+    }
+    // The new-rows colour and the amounts beside the positions follow the marks.
+    m_items->viewport()->update();
+    m_positions->viewport()->update();
+
+    showLine(m_result, m_screen.resultLine(), QStringLiteral("Resultado"));
+    showLine(m_rounding, m_screen.roundingLine(), QStringLiteral("Arredondamento"));
+    showLine(m_summary, m_screen.summaryLine(), QStringLiteral("Resumo da comanda"));
+    showLine(m_rowDetails, m_screen.currentRowDetails(), QStringLiteral("Item atual"));
+    showRowsOutOfSight();
 }
 
 void SplitBillWindow::done(int result)

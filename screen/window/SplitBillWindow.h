@@ -55,8 +55,11 @@ private:
     // Runs one handler of the screen with the grids frozen, then draws the result.
     bool run(const std::function<void()>& handler);
     bool run(void (TfrmDividirConta::*handler)());
-    // Draws the screen's state: enabled buttons, the panel's place, the cursors, the focus.
+    // Draws the screen's state: enabled buttons, the panel's place, the cursors, the focus,
+    // the preview and result lines.
     void refresh();
+    void buildInformationLines();
+    void showRowsOutOfSight();
 
     TfrmDividirConta& m_screen;
     ScreenGrid* m_items = nullptr;
@@ -66,6 +69,13 @@ private:
     ActionButton* m_sbtComanda = nullptr;
     ActionButton* m_sbtCancelar = nullptr;
     ActionButton* m_sbtConfirmar = nullptr;
+    QLabel* m_result = nullptr;     // heading row, left: what the last confirm or undo did
+    QLabel* m_rounding = nullptr;   // heading row, right: the cents the shares would drop
+    QLabel* m_summary = nullptr;    // beside "Escolha os produtos": comanda, totals, targets
+    QLabel* m_rowDetails = nullptr; // under the grid: the current row in full
+    QLabel* m_rowsAbove = nullptr;  // between the round buttons: rows out of sight
+    QLabel* m_rowsBelow = nullptr;
+    int m_pendingReveal = -1;
     bool m_running = false;
     bool m_panelShown = false;
     bool m_formClosed = false;

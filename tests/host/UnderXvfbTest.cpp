@@ -323,6 +323,40 @@ TEST_F(UnderXvfb, ShowSplitsIntoAComandaTypedInThePicker)
     EXPECT_EQ(answer.trimmed(), "true");
 }
 
+TEST_F(UnderXvfb, ShowSplitsAmongPeopleTypedOnTheKeypad)
+{
+    QProcess* show = started(
+        program, QStringList{QStringLiteral("show"), QStringLiteral("--db"), database} + comanda12 +
+                     QStringList{QStringLiteral("--mode"), QStringLiteral("1")});
+    ASSERT_FALSE(focusWindow(QStringLiteral("Dividir Conta")).isEmpty())
+        << "the split-bill window did not open";
+    // Tab walks to the buttons and back, the picker is left with Tab and Escape: no choice,
+    // so the confirm asks for the people on the keypad, which shows what each would pay.
+    keys({"space", "Tab", "shift+Tab", "alt+s"});
+    ASSERT_FALSE(focusWindow(QStringLiteral("Selecionar Comanda")).isEmpty()) << "no picker";
+    keys({"Tab", "Tab", "Escape"});
+    ASSERT_TRUE(windowGone(QStringLiteral("Selecionar Comanda")));
+    keys({"alt+c"});
+    QThread::msleep(500); // the keypad opens over the screen
+    type(QStringLiteral("3"));
+    QThread::msleep(200);
+    picture(QStringLiteral("xvfb-show-keypad.png"));
+    keys({"Return"});
+    const QStringList shares{"0.333", "0.333", "0.334"};
+    EXPECT_EQ(rowsOnceThere("SELECT printf('%.3f', QTPRODCOMVEN) FROM ITCOMANDAVEN WHERE "
+                            "NRCOMANDA = '0000000101' AND NRCOMANDAORI = '0000000101' AND "
+                            "NRPRODCOMORI = '000001' ORDER BY NRPRODCOMVEN",
+                            shares),
+              shares);
+    QThread::msleep(300);
+    picture(QStringLiteral("xvfb-show-people.png"));
+    keys({"Escape"});
+
+    QString answer;
+    EXPECT_EQ(finished(show, &answer), 0);
+    EXPECT_EQ(answer.trimmed(), "true");
+}
+
 TEST_F(UnderXvfb, DemoHostShowsTheComandasAndSplitsThroughThePackage)
 {
     QProcess* host = started(demoHost, {QStringLiteral("--db"), database});

@@ -2,6 +2,8 @@
 
 #include "picker/PickerParameters.h"
 #include "picker/SelecComanda.h"
+#include "platform/errors/ModuleError.h"
+#include "screen/OperationStop.h"
 #include "shared/DataPacket.h"
 #include "shared/MemoryTable.h"
 #include "tests/support/RecordingMessageService.h"
@@ -228,6 +230,31 @@ TEST_F(Picker, ALookupFailureIsReportedThenTreatedAsUnknown)
     EXPECT_EQ(messages.calls().at(1).argument7, QStringLiteral("002"));
     EXPECT_EQ(form.lstComandas, QStringList{"0000000012"});
     EXPECT_TRUE(form.lblBuffer.isEmpty()) << "an unknown comanda empties the buffer";
+}
+
+TEST_F(Picker, EventsRunByTheSplitScreensRuleAndEachOneTellsTheWindow)
+{
+    open();
+    int changes = 0;
+    QObject::connect(&form, &TfrmSelecComanda::changed, [&] { ++changes; });
+    messages.clear();
+
+    EXPECT_TRUE(form.runEvent(&TfrmSelecComanda::sbtCorrigirClick));
+    EXPECT_FALSE(form.runEvent([] { operationStop(); }));
+    EXPECT_TRUE(messages.calls().isEmpty()) << "an operation stop is silent";
+    EXPECT_FALSE(form.runEvent([&] {
+        form.cdsComandas.edit();
+        throw ModuleError(ModuleError::Kind::RequestRefused, QStringLiteral("Falhou."));
+    }));
+    ASSERT_EQ(messages.calls().size(), 1);
+    EXPECT_EQ(messages.calls().first().text, "Falhou.");
+    EXPECT_EQ(messages.calls().first().argument7, "002") << "the picker's notice row";
+    EXPECT_EQ(form.cdsComandas.state(), MemoryTable::State::Browse)
+        << "the edit it left is dropped";
+    EXPECT_EQ(changes, 3);
+    EXPECT_TRUE(form.isAccepted());
+    form.runEvent(&TfrmSelecComanda::sbtSairClick);
+    EXPECT_FALSE(form.isAccepted()) << "leaving closes the table: no comandas";
 }
 
 } // namespace

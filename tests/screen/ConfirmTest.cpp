@@ -185,14 +185,15 @@ TEST_F(ConfirmByPositions, AFailedSplitIsReportedAndChangesNothingOnTheScreen)
 
 TEST_F(ConfirmByPositions, AListThatCannotBeReadAfterTheSplitIsReportedWithTheDatabaseText)
 {
-    // The same split once to count its statements (the last one reads the comanda again),
-    // then undone, and a fresh screen for the split whose reading fails.
+    // The same split once to count its statements (the split's last one reads the comanda
+    // again; the screen then reads its shares' labels), then undone, and a fresh screen for
+    // the split whose reading fails.
     start("2");
     toggleItem("000001");
     chosePositions({"01", "02"});
     fault::resetCount();
     ASSERT_TRUE(run(&TfrmDividirConta::sbtConfirmarClick));
-    const int statements = fault::executionCount();
+    const int statements = fault::executionCount() - 1;
     run(&TfrmDividirConta::sbtCancelarClick);
 
     TfrmDividirConta& form = start("2");

@@ -108,9 +108,9 @@ TEST_F(Entry, StartUpErrorsAreShownWithTheEntryNoticeAndAnswerFalse)
         {[&] { writeParameters("{not json"); }, items, "arquivo de parâmetros"},
         {[] {}, DataPacket(comandaRowFields()).toVariant(), "O pacote de itens não tem o campo"},
         {[] {}, DataPacket(itemRowDeliveredFields()).toVariant(),
-         "'' não é um número inteiro válido."},
+         "A comanda não tem itens para dividir."},
         {[&] { exec("UPDATE VENDAREST SET NRPOSICAOMESA = NULL"); }, items,
-         "'' não é um número inteiro válido."},
+         "Não foi possível saber quantas posições tem a mesa desta comanda."},
     };
     int shown = 0;
     const ShowModalHook::Scoped modal(showModalHook, [&](TfrmDividirConta&) { ++shown; });

@@ -4,6 +4,7 @@
 #include "picker/TfrmSelecComanda.h"
 #include "picker/window/PickerWindow.h"
 #include "platform/hostlib/HostHooks.h"
+#include "screen/SharePreviewHooks.h"
 #include "shared/FieldDef.h"
 #include "shared/MemoryTable.h"
 
@@ -11,11 +12,17 @@
 #include <QDir>
 
 #include <cstdio>
+#include <optional>
 
 namespace dc {
 
-void savePickerScreenshot(const QString& folder)
+void savePickerScreenshot(const QString& folder,
+                          const std::function<QList<double>(int comandas)>& amounts)
 {
+    std::optional<ComandaAmountsHook::Scoped> preview;
+    if (amounts)
+        preview.emplace(pickerComandaAmounts, amounts);
+
     // The demo restaurant's branch and store, as an open split-bill screen would give them.
     MemoryTable parameters(QStringLiteral("cdsParametrosPim"));
     parameters.setFields({FieldDef::text(QStringLiteral("CDFILIAL"), 4),

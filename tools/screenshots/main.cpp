@@ -10,6 +10,7 @@
 #include "db/SaleSchema.h"
 #include "platform/db/Connection.h"
 #include "platform/hostlib/HostHooks.h"
+#include "platform/keypad/KeypadShareLine.h"
 #include "platform/widgets/KeypadDialog.h"
 #include "platform/widgets/MessageBoxWindow.h"
 #include "screen/DividirContaEntry.h"
@@ -125,10 +126,17 @@ bool saveScreens(DemoRestaurant& demo, const QString& folder)
         SplitBillWindow window(screen);
         ok &= save(window, folder, QStringLiteral("dividir-conta-posicoes.png"));
 
+        // Three seats: each one's amount beside it, and the two cents the picanha's shares
+        // drop in the heading.
         screen.runEvent(&TfrmDividirConta::sbtPosicaoClick);
         togglePosition(screen, QStringLiteral("01"));
         togglePosition(screen, QStringLiteral("02"));
+        togglePosition(screen, QStringLiteral("03"));
         ok &= save(window, folder, QStringLiteral("dividir-conta-painel-posicoes.png"));
+
+        // The panel confirmed: the chosen seats stay in sight on the summary line.
+        screen.runEvent(&TfrmDividirConta::sbtConfirmarPosClick);
+        ok &= save(window, folder, QStringLiteral("dividir-conta-arredondamento.png"));
     }
     {
         // Into comandas, on a comanda an earlier split left shares in: the undo is enabled.
@@ -144,7 +152,42 @@ bool saveScreens(DemoRestaurant& demo, const QString& folder)
     return ok;
 }
 
-bool saveHostWindows(const QString& folder)
+// The same split confirmed: the view scrolled to the new shares, marked, and the result line.
+bool saveSplitResult(DemoRestaurant& demo, const QString& folder)
+{
+    TfrmDividirConta screen;
+    screen.InicializaForm(demo.items(QStringLiteral("0000000001"), QStringLiteral("0000000101")),
+                          QStringLiteral("0000000101"), QStringLiteral("2"));
+    screen.dsComanda = QStringLiteral("0000000012");
+    SplitBillWindow window(screen);
+    window.show(); // the new shares are scrolled into a view that is on screen
+    QApplication::processEvents();
+    toggleItem(screen, QStringLiteral("000001"));
+    toggleItem(screen, QStringLiteral("000002"));
+    for (const QString& position :
+         {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")})
+        togglePosition(screen, position);
+    screen.runEvent(&TfrmDividirConta::sbtConfirmarClick);
+    return save(window, folder, QStringLiteral("dividir-conta-depois-da-divisao.png"));
+}
+
+// A screen splitting comanda 0000000012 into comandas with the picanha and the beers marked:
+// what the picker and the people keypad show beside their own choices.
+struct MarkedForComandas
+{
+    explicit MarkedForComandas(DemoRestaurant& demo)
+    {
+        screen.InicializaForm(
+            demo.items(QStringLiteral("0000000001"), QStringLiteral("0000000101")),
+            QStringLiteral("0000000101"), QStringLiteral("1"));
+        screen.dsComanda = QStringLiteral("0000000012");
+        toggleItem(screen, QStringLiteral("000001"));
+        toggleItem(screen, QStringLiteral("000002"));
+    }
+    TfrmDividirConta screen;
+};
+
+bool saveHostWindows(DemoRestaurant& demo, const QString& folder)
 {
     const TMessages messages = splitScreenMessages();
     bool ok = true;
@@ -162,6 +205,11 @@ bool saveHostWindows(const QString& folder)
         ok &= save(box, folder, QStringLiteral("mensagem-pergunta.png"));
     }
     {
+        // The people keypad with the share line the screen lends it.
+        MarkedForComandas marked(demo);
+        const KeypadShareLineHook::Scoped line(keypadShareLine, [&](const QString& typed) {
+            return marked.screen.peopleShareLine(typed);
+        });
         KeypadDialog keypad(messages.Msg(msgkey::DIV_CONTA), messages.Msg(msgkey::INF_QTD_DIV),
                             messages.Msg(msgkey::QTD_DEVE), 2);
         keypad.setValue(QStringLiteral("3"));
@@ -172,9 +220,11 @@ bool saveHostWindows(const QString& folder)
 
 // ---- the pictures of other windows ------------------------------------------------------
 // Each window library that has a picture to show adds one call here.
-void saveOtherWindows(const QString& folder)
+void saveOtherWindows(DemoRestaurant& demo, const QString& folder)
 {
-    savePickerScreenshot(folder);
+    MarkedForComandas marked(demo);
+    savePickerScreenshot(folder,
+                         [&](int comandas) { return marked.screen.comandaAmounts(comandas); });
 }
 
 int showScreen(DemoRestaurant& demo, const QString& mode, const QString& comanda)
@@ -221,8 +271,10 @@ int main(int argc, char** argv)
         const QString folder = arguments.value(0, QStringLiteral("docs"));
         QDir().mkpath(folder);
         bool ok = saveScreens(demo, folder);
-        ok &= saveHostWindows(folder);
-        saveOtherWindows(folder);
+        ok &= saveHostWindows(demo, folder);
+        saveOtherWindows(demo, folder);
+        // Last: it writes the split into the demo database.
+        ok &= saveSplitResult(demo, folder);
         return ok ? 0 : 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -1,4 +1,5 @@
 #include "picker/window/PickerWindow.h"
+#include "screen/SharePreviewHooks.h"
 
 #include "picker/PickerParameters.h"
 #include "picker/SelecComanda.h"
@@ -7,6 +8,7 @@
 #include "shared/DataPacket.h"
 #include "shared/MemoryTable.h"
 #include "tests/platform/widgets/ModalDriver.h"
+#include "tests/screen/window/SpokenNames.h"
 #include "tests/support/RecordingMessageService.h"
 #include "tests/support/SaleDatabase.h"
 
@@ -279,6 +281,57 @@ TEST_F(PickerWindowTest, LeavingByEscapeOrSairHandsBackNothing)
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
+}
+
+TEST_F(PickerWindowTest, EveryControlIsNamedAndTabWalksTheListAndTheKeysVisibly)
+{
+    whenModalShown([&](QWidget* window) {
+        EXPECT_EQ(badlySpokenControls(*window), QStringList());
+        EXPECT_EQ(spokenName(*window, "sbtEnter"), "Confirmar");
+        EXPECT_EQ(spokenName(*window, "sbt7"), "7");
+
+        QListWidget* list = listOf(window);
+        ASSERT_EQ(window->focusWidget(), list);
+        const QImage unfocusedLook = [&] {
+            list->clearFocus();
+            return list->grab().toImage();
+        }();
+        list->setFocus();
+        QApplication::processEvents();
+        EXPECT_NE(list->grab().toImage(), unfocusedLook) << "the list shows it has the keyboard";
+
+        // sbtEnter is disabled with one comanda: Tab passes it by.
+        QStringList walked;
+        for (int step = 0; step < 4; ++step) {
+            pressKey(window, Qt::Key_Tab);
+            walked << window->focusWidget()->objectName();
+        }
+        EXPECT_EQ(walked, (QStringList{"sbtAdicionar", "sbtCorrigir", "sbtSair", "lstComandas"}));
+        pressKey(window, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(SelecComanda(QStringLiteral("0000000012")).isNull());
+}
+
+TEST_F(PickerWindowTest, AmountsLentByTheScreenStandBesideTheEntriesNotInThem)
+{
+    const ComandaAmountsHook::Scoped amounts(pickerComandaAmounts, [](int comandas) {
+        QList<double> each;
+        for (int k = 0; k < comandas; ++k)
+            each << 10.0 + k;
+        return each;
+    });
+    whenModalShown([&](QWidget* window) {
+        typeKeys(window, QStringLiteral("21"));
+        pressKey(window, Qt::Key_Return);
+        EXPECT_EQ(entries(window), (QStringList{"0000000021", "0000000012"}));
+        EXPECT_EQ(listOf(window)->item(0)->toolTip(), "R$ 10,00");
+        EXPECT_EQ(listOf(window)->item(1)->toolTip(), "R$ 11,00");
+        // The main comanda's entry still reads as the main comanda.
+        touchEntry(window, QStringLiteral("0000000012"));
+        EXPECT_EQ(messages.texts(), QStringList{MainComanda});
+        pressKey(window, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(SelecComanda(QStringLiteral("0000000012")).isNull());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "screen/window/SplitBillWindow.h"
 
+#include "SpokenNames.h"
 #include "WindowDriver.h"
 #include "platform/widgets/KeypadDialog.h"
 #include "platform/widgets/MessageBoxWindow.h"
@@ -243,6 +244,105 @@ TEST_F(SplitBillWindowTest, TouchMarksByDoubleTapAndTitleAndMovesByRoundButtons)
     EXPECT_TRUE(open("2"));
     EXPECT_TRUE(checked);
     EXPECT_TRUE(messages.calls().isEmpty()) << messages.texts().join('\n').toStdString();
+}
+
+TEST_F(SplitBillWindowTest, EveryControlIsNamedAndTheKeyboardFocusIsVisible)
+{
+    bool checked = false;
+    whenShown<SplitBillWindow>([&](SplitBillWindow& window) {
+        EXPECT_EQ(badlySpokenControls(window), QStringList());
+        EXPECT_EQ(spokenName(window, "sbtConfirmar"), "Confirmar");
+        EXPECT_EQ(spokenName(window, "sbtCancelar"), "Cancelar");
+        EXPECT_EQ(spokenName(window, "sbtProximo"), "Próximo item");
+
+        // The grid with the keyboard frames its current row in the accent; Tab takes the
+        // keyboard to the buttons and the frame goes.
+        ScreenGrid& items = *window.itemGrid();
+        ASSERT_EQ(window.focusWidget(), &items);
+        const QRect frame = items.focusFrame();
+        ASSERT_FALSE(frame.isEmpty());
+        EXPECT_EQ(frame.top(), items.cellRect(0, IDCHECK).top());
+        const QImage painted = items.viewport()->grab().toImage();
+        EXPECT_EQ(painted.pixelColor(frame.left() + 1, frame.center().y()), touch::accentColour());
+        EXPECT_EQ(painted.pixelColor(frame.center().x(), frame.top() + 1), touch::accentColour());
+        press(window, Qt::Key_Tab);
+        EXPECT_NE(window.focusWidget(), &items);
+        EXPECT_TRUE(items.focusFrame().isEmpty());
+        press(window, Qt::Key_Escape);
+        checked = true;
+    });
+    EXPECT_TRUE(open("2"));
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(SplitBillWindowTest, ThePanelShowsEachSeatsAmountAndAfterTheSplitTheSharesAreInSight)
+{
+    bool checked = false;
+    whenShown<SplitBillWindow>([&](SplitBillWindow& window) {
+        ScreenGrid& items = *window.itemGrid();
+        ScreenGrid& positions = *window.positionGrid();
+        auto text = [&](const char* name) {
+            return window.findChild<QLabel*>(QLatin1String(name))->text();
+        };
+        // The entry gives the label after the start-up; the line has it from the first frame.
+        EXPECT_EQ(text("lblResumo"), "Comanda 0000000012: R$ 218,70 · marcados R$ 0,00");
+        press(window, Qt::Key_Space); // the picanha, 89,90
+        press(window, Qt::Key_Down);
+        press(window, Qt::Key_Space); // the beers
+        press(window, Qt::Key_P, Qt::AltModifier);
+        ASSERT_TRUE(settles([&] { return window.focusWidget() == &positions; }));
+        for (int seat = 0; seat < 3; ++seat) {
+            if (seat > 0)
+                press(window, Qt::Key_Down);
+            press(window, Qt::Key_Space);
+        }
+        EXPECT_EQ(positions.shownAside(0, "NRLUGARMESA"), QString("42,10"));
+        EXPECT_EQ(positions.shownAside(2, "NRLUGARMESA"), QString("42,18"));
+        EXPECT_EQ(positions.shownAside(3, "NRLUGARMESA"), std::nullopt);
+        EXPECT_EQ(text("lblArredondamento"), "arredondamento: -R$ 0,02");
+        EXPECT_TRUE(text("lblResumo").endsWith("Posições 01, 02, 03"));
+        EXPECT_TRUE(text("lblResultado").isEmpty());
+
+        press(window, Qt::Key_Return);
+        press(window, Qt::Key_C, Qt::AltModifier);
+        ASSERT_TRUE(settles([&] { return !text("lblResultado").isEmpty(); }));
+        EXPECT_EQ(text("lblResultado"), "2 itens divididos em 3 posições");
+        EXPECT_EQ(window.form().cdsItProdVend.currentVisibleRow(), 0);
+        int firstShare = -1;
+        for (int row = 0; row < items.model()->rowCount() && firstShare < 0; ++row)
+            if (items.shownAsNew(row))
+                firstShare = row;
+        ASSERT_GE(firstShare, 0);
+        EXPECT_TRUE(items.viewport()->rect().contains(items.cellRect(firstShare, IDCHECK)))
+            << "the first new share is in sight";
+        EXPECT_GT(items.rowsAbove(), 0);
+        EXPECT_EQ(text("lblLinhasAcima"), QStringLiteral("▲ %1").arg(items.rowsAbove()));
+
+        press(window, Qt::Key_Down);
+        EXPECT_FALSE(items.shownAsNew(firstShare)) << "marked until the next action";
+        EXPECT_FALSE(text("lblLinhaAtual").isEmpty());
+        press(window, Qt::Key_Escape);
+        checked = true;
+    });
+    EXPECT_TRUE(open("2"));
+    EXPECT_TRUE(checked);
+}
+
+TEST(PeopleKeypad, OneTwoThreeOnTopAsOnThePickerAndEveryKeyNamed)
+{
+    KeypadDialog keypad(QStringLiteral("Dividir Conta"), QStringLiteral("Informe a quantidade"),
+                        QString(), 2);
+    auto at = [&](int digit) {
+        return keypad.findChild<QWidget*>(QStringLiteral("digit%1").arg(digit))->geometry();
+    };
+    keypad.show();
+    EXPECT_LT(at(1).top(), at(4).top());
+    EXPECT_LT(at(4).top(), at(7).top());
+    EXPECT_LT(at(7).top(), at(0).top());
+    EXPECT_EQ(at(1).top(), at(3).top());
+    EXPECT_LT(at(1).left(), at(2).left());
+    EXPECT_LT(at(2).left(), at(3).left());
+    EXPECT_EQ(badlySpokenControls(keypad), QStringList());
 }
 
 } // namespace

@@ -1,0 +1,7 @@
+#include "platform/keypad/KeypadShareLine.h"
+
+namespace dc {
+
+constinit KeypadShareLineHook keypadShareLine{[](const QString&) { return QString(); }};
+
+} // namespace dc

@@ -1,0 +1,7 @@
+#include "screen/SharePreviewHooks.h"
+
+namespace dc {
+
+constinit ComandaAmountsHook pickerComandaAmounts{[](int) { return QList<double>(); }};
+
+} // namespace dc
