@@ -3,8 +3,10 @@
 #include "platform/errors/ModuleError.h"
 #include "platform/hostlib/ProgramInfo.h"
 #include "shared/MemoryTable.h"
+#include "shared/SavedTable.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace dc {
 
@@ -18,8 +20,12 @@ bool readParametersFile(MemoryTable& table, PimParameters& parameters)
     const QString path = parametersFilePath();
     if (!fileExists(path))
         return false;
+    // A till may keep the file in our JSON form or in the XML data-packet form.
     try {
-        table.loadFromFile(path);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw PacketError(file.errorString());
+        table.loadPacket(dataPacketFromSavedTable(file.readAll()));
     } catch (const std::exception& error) {
         throw ModuleError(
             ModuleError::Kind::BadPacket,

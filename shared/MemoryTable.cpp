@@ -1,5 +1,7 @@
 #include "MemoryTable.h"
 
+#include "SavedTable.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
@@ -350,7 +352,7 @@ void MemoryTable::loadFromFile(const QString& path)
 {
     DataPacket packet;
     try {
-        packet = DataPacket::fromJsonFile(path);
+        packet = dataPacketFromSavedTableFile(path);
     } catch (const PacketError& e) {
         fail(e.text());
     }
@@ -473,8 +475,7 @@ void MemoryTable::prior()
     }
 }
 
-bool MemoryTable::locate(const QString& field, const QString& text,
-                         Qt::CaseSensitivity sensitivity)
+bool MemoryTable::locate(const QString& field, const QString& text, Qt::CaseSensitivity sensitivity)
 {
     requireActive();
     const int column = requireField(field);

@@ -106,6 +106,20 @@ TEST_F(Entry, StartUpErrorsAreShownWithTheEntryNoticeAndAnswerFalse)
          },
          items, "não tem o campo CDPRODCOUVER"},
         {[&] { writeParameters("{not json"); }, items, "arquivo de parâmetros"},
+        {[&] {
+             writeParameters("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                             "<FIELD attrname=\"CDFILIAL\" fieldtype=\"string\" WIDTH=\"4\"/>"
+                             "<FIELD attrname=\"CDLOJA\" fieldtype=\"string\" WIDTH=\"4\"/>"
+                             "</FIELDS></METADATA><ROWDATA><ROW CDFILIAL=\"0001\" CDLOJA=\"01\"/>"
+                             "</ROWDATA></DATAPACKET>");
+         },
+         items, "não tem o campo CDPRODCONSUM"},
+        {[&] {
+             QFile file(parametersPath());
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write(QByteArray("\x96\x19\xE0\xBD\x01\x00", 6));
+         },
+         items, "forma binária de tabela salva, que não é lida"},
         {[] {}, DataPacket(comandaRowFields()).toVariant(), "O pacote de itens não tem o campo"},
         {[] {}, DataPacket(itemRowDeliveredFields()).toVariant(),
          "A comanda não tem itens para dividir."},

@@ -71,6 +71,34 @@ TEST_F(StartUp, PositionsAreTheWidthTwoTextsOfTheHighestPositionInTextOrder)
     EXPECT_EQ(start("2").cdsPosicao.recordCount(), 0);
 }
 
+// Tills that keep the parameters as a saved table in the XML data-packet form, here in
+// ISO-8859-1 with the row state and a field the screen does not read.
+TEST_F(StartUp, ParametersAreReadFromTheXmlFormOfTheSavedTable)
+{
+    QFile file(parametersPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\n"
+                       "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                       "<FIELD attrname=\"CDFILIAL\" fieldtype=\"string\" WIDTH=\"4\"/>"
+                       "<FIELD attrname=\"CDLOJA\" fieldtype=\"string\" WIDTH=\"4\"/>"
+                       "<FIELD attrname=\"NMLOJA\" fieldtype=\"string\" WIDTH=\"30\"/>"
+                       "<FIELD attrname=\"CDPRODCOUVER\" fieldtype=\"string\" WIDTH=\"10\"/>"
+                       "<FIELD attrname=\"CDPRODCONSUM\" fieldtype=\"string\" WIDTH=\"10\"/>"
+                       "<FIELD attrname=\"CDPRODCONSUF\" fieldtype=\"string\" WIDTH=\"10\"/>"
+                       "</FIELDS><PARAMS/></METADATA><ROWDATA>"
+                       "<ROW RowState=\"4\" CDFILIAL=\"0001\" CDLOJA=\"01\" NMLOJA=\"Salão\" "
+                       "CDPRODCOUVER=\"0000000009\" CDPRODCONSUM=\"0000000020\" "
+                       "CDPRODCONSUF=\"0000000021\"/></ROWDATA></DATAPACKET>")
+            .toLatin1());
+    file.close();
+    const TfrmDividirConta& form = start("2");
+    EXPECT_EQ(form.cdFilial, "0001");
+    EXPECT_EQ(form.cdLoja, "01");
+    EXPECT_EQ(form.cdProdCouver, "0000000009");
+    EXPECT_EQ(form.cdProdConsuf, "0000000021");
+}
+
 TEST_F(StartUp, WithoutAParametersFileEveryParameterIsEmpty)
 {
     ASSERT_TRUE(QFile::remove(parametersPath()));
