@@ -4,9 +4,9 @@
 #include "db/SaleSchema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
-#include "platform/db/DriverError.h"
-#include "platform/db/PostgresFunctions.h"
 #include "platform/db/Statement.h"
+#include "platform/db/engine/EngineFailure.h"
+#include "platform/db/engine/PostgresFunctions.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TemporaryDatabase.h"
 
@@ -148,7 +148,7 @@ TEST_F(Postgres, AWriterWaitingLongerThanTheBusyTimeoutGetsThePortugueseText)
     holder->execDirect(QStringLiteral("UPDATE ITEM SET QT = 2"));
 
     auto waiter = openConnection(QStringLiteral("Busy Timeout=200"));
-    const QString waitedTooLong = lockConflictText(QStringLiteral("55P03"));
+    const QString waitedTooLong = lockTimedOutText();
     for (const QString& step : {QStringLiteral("branch"), QStringLiteral("row")}) {
         waiter->beginTransaction();
         try {
@@ -213,10 +213,12 @@ TEST_F(Postgres, ColumnsComeBackSpelledAsTheStatementWritesThem)
     EXPECT_EQ(query.fieldAsFloat(QStringLiteral("vrtotal")), 2.5);
 }
 
-TEST_F(Postgres, SchemaScriptDefinesTheFunctionsTheModuleCreates)
+TEST_F(Postgres, TheFunctionsHaveOneTextWhichTheSchemaScriptNames)
 {
-    EXPECT_TRUE(bundledScript(saleSchemaScriptName(SqlDialect::Postgres))
-                    .contains(postgresFunctionsScript()));
+    const QString schema = bundledScript(saleSchemaScriptName(SqlDialect::Postgres));
+    EXPECT_FALSE(schema.contains(QLatin1String("CREATE OR REPLACE FUNCTION")));
+    EXPECT_TRUE(schema.contains(QLatin1String("platform/db/engine/postgresql-functions.sql")));
+    EXPECT_EQ(postgresFunctionsScript().count(QLatin1String("CREATE OR REPLACE FUNCTION")), 5);
 }
 
 } // namespace
