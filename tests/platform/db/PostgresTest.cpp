@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -168,6 +169,66 @@ TEST_F(Postgres, AWriterWaitingLongerThanTheBusyTimeoutGetsThePortugueseText)
     waiter->commit();
     holder->commit();
     EXPECT_EQ(scalar(*waiter, QStringLiteral("SELECT QT FROM ITEM")).toDouble(), 2.0);
+}
+
+// An administrator ends the terminal's backend inside its transaction, just before its commit, and
+// right after it: nothing half-written, and each answer says what the operator can rely on.
+TEST_F(Postgres, ABackendTerminatedInsideAtOrAfterTheTransactionIsToldApart)
+{
+    auto admin = openConnection();
+    admin->execDirect(QStringLiteral("CREATE TABLE ITEM (NR VARCHAR(3) PRIMARY KEY, QT FLOAT)"));
+    admin->execDirect(QStringLiteral("INSERT INTO ITEM VALUES ('001', 1)"));
+    const auto terminate = [&admin](Connection& terminal) {
+        const QString pid = scalar(terminal, QStringLiteral("SELECT pg_backend_pid()")).toString();
+        admin->execDirect(QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pid));
+    };
+    const auto failureOf = [](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const DatabaseError& error) {
+            return error.text();
+        }
+        return QStringLiteral("<no failure>");
+    };
+    const QString administrator = QStringLiteral("terminating connection");
+
+    {
+        auto terminal = openConnection();
+        terminal->beginTransaction();
+        terminal->execDirect(QStringLiteral("UPDATE ITEM SET QT = 2"));
+        terminate(*terminal);
+        const QString inside =
+            failureOf([&] { terminal->execDirect(QStringLiteral("UPDATE ITEM SET QT = 3")); });
+        EXPECT_TRUE(inside.startsWith(
+            failureText(FailureKind::ConnectionLost, FailureMoment::InsideTransaction, {})))
+            << inside.toStdString();
+        EXPECT_TRUE(inside.contains(administrator)) << inside.toStdString();
+    }
+    {
+        auto terminal = openConnection();
+        terminal->beginTransaction();
+        terminal->execDirect(QStringLiteral("UPDATE ITEM SET QT = 4"));
+        terminate(*terminal);
+        const QString atCommit = failureOf([&] { terminal->commit(); });
+        EXPECT_TRUE(atCommit.startsWith(commitOutcomeUnknownText())) << atCommit.toStdString();
+        EXPECT_FALSE(terminal->inTransaction());
+    }
+    {
+        auto terminal = openConnection();
+        terminal->beginTransaction();
+        terminal->execDirect(QStringLiteral("UPDATE ITEM SET QT = 5"));
+        terminal->commit();
+        terminate(*terminal);
+        Statement reread(QStringLiteral("releitura"), StatementKind::Query,
+                         {QStringLiteral("SELECT QT FROM ITEM")}, {});
+        reread.setConnection(terminal.get());
+        const QString rereadFailure = failureOf([&] { reread.open(); });
+        EXPECT_TRUE(rereadFailure.startsWith(
+            failureText(FailureKind::ConnectionLost, FailureMoment::OutsideTransaction, {})))
+            << rereadFailure.toStdString();
+    }
+    // Only the committed change stands.
+    EXPECT_EQ(scalar(*admin, QStringLiteral("SELECT QT FROM ITEM")).toDouble(), 5.0);
 }
 
 TEST_F(Postgres, DatesKeepTheTerminalsLocalTimeWhateverTheServersZone)
