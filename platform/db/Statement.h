@@ -47,6 +47,8 @@ public:
     const QList<ParamDef>& params() const { return m_params; }
     QString text() const { return m_lines.join(QLatin1Char('\n')); }
     QString textFor(SqlDialect dialect) const;
+    // The text with each named parameter replaced by "?", in order: what an engine prepares.
+    const QString& positionalText() const { return m_positionalText; }
     // Replaces the text (per-server texts of an SQL storage); the next execution prepares again.
     void setLines(const QStringList& lines);
 
