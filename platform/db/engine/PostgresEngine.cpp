@@ -51,16 +51,6 @@ PostgresServer postgresServer(const ConnectionString& settings)
     return server;
 }
 
-PGconn* libpqHandle(const QSqlDatabase& db)
-{
-    if (!db.driver())
-        return nullptr;
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "PGconn*") != 0)
-        return nullptr;
-    return *static_cast<PGconn* const*>(v.constData());
-}
-
 } // namespace
 
 QString postgresWriterLockText()
@@ -186,7 +176,7 @@ bool PostgresEngine::connectionBroken() const
 {
     if (!isOpen())
         return true;
-    PGconn* handle = libpqHandle(database());
+    PGconn* handle = driverHandle<PGconn>(database(), "PGconn*");
     return handle && PQstatus(handle) == CONNECTION_BAD;
 }
 

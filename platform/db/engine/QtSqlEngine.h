@@ -3,12 +3,24 @@
 #include "DatabaseEngine.h"
 #include "EngineFailure.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <functional>
 
 namespace dc {
+
+// The client library's own handle under a Qt driver ("sqlite3*", "PGconn*"), or null.
+template <typename Handle> Handle* driverHandle(const QSqlDatabase& db, const char* typeName)
+{
+    if (!db.driver())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), typeName) != 0)
+        return nullptr;
+    return *static_cast<Handle* const*>(v.constData());
+}
 
 // What the engines reached through a Qt Sql driver share: the named Qt connection, its opening
 // and closing, parameterless texts and prepared queries. Each engine says how its driver's errors

@@ -16,16 +16,6 @@ namespace {
 
 constexpr int DefaultBusyTimeoutMs = 5000;
 
-sqlite3* driverHandle(const QSqlDatabase& db)
-{
-    if (!db.driver())
-        return nullptr;
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(v.constData());
-}
-
 // A statement prepared on SQLite's handle.
 class SqlitePreparedStatement final : public PreparedStatement
 {
@@ -118,8 +108,8 @@ SqliteEngine::SqliteEngine(QString connectionName, const ConnectionString& setti
         } else {
             query.finish();
             try {
-                registerSqliteFunctions(driverHandle(db));
-                m_handle = driverHandle(db);
+                registerSqliteFunctions(driverHandle<sqlite3>(db, "sqlite3*"));
+                m_handle = driverHandle<sqlite3>(db, "sqlite3*");
             } catch (const DatabaseError& e) {
                 error = e.text();
             }
