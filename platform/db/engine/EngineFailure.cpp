@@ -74,8 +74,10 @@ QString sentence(FailureKind kind, FailureMoment moment)
 
 QString failureText(FailureKind kind, FailureMoment moment, const QString& driverText)
 {
-    const QString detail = driverText.trimmed();
     const QString said = sentence(kind, moment);
+    // A driver's text of several lines reads as one after a sentence ("server closed the
+    // connection unexpectedly\n\tThis probably means ...").
+    const QString detail = said.isEmpty() ? driverText.trimmed() : driverText.simplified();
     // The lock texts stand alone: they tell the operator all there is to do.
     if (kind == FailureKind::LockTimedOut || kind == FailureKind::Deadlock)
         return said;
