@@ -74,7 +74,7 @@ QString sentence(FailureKind kind, FailureMoment moment)
 
 QString failureText(FailureKind kind, FailureMoment moment, const QString& driverText)
 {
-    const QString said = sentence(kind, moment);
+    QString said = sentence(kind, moment);
     // A driver's text of several lines reads as one after a sentence ("server closed the
     // connection unexpectedly\n\tThis probably means ...").
     const QString detail = said.isEmpty() ? driverText.trimmed() : driverText.simplified();
