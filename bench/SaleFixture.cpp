@@ -3,6 +3,7 @@
 #include "db/SaleSchema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlDialect.h"
+#include "platform/db/engine/SqliteEngine.h"
 
 #include <QFile>
 

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 // Resources of a static library are registered only when asked for.
 static void registerScripts()
@@ -33,15 +34,23 @@ QString bundledScript(const QString& name)
 
 QString saleSchemaScriptName(SqlDialect dialect)
 {
-    switch (dialect) {
-    case SqlDialect::MsSql:
-        return QStringLiteral("mssql/schema.sql");
-    case SqlDialect::Postgres:
-        return QStringLiteral("postgresql/schema.sql");
-    case SqlDialect::Sqlite:
-        break;
-    }
-    return QStringLiteral("sqlite/schema.sql");
+    static const QMap<SqlDialect, QString> names{
+        {SqlDialect::MsSql, QStringLiteral("mssql/schema.sql")},
+        {SqlDialect::Postgres, QStringLiteral("postgresql/schema.sql")},
+        {SqlDialect::Sqlite, QStringLiteral("sqlite/schema.sql")},
+    };
+    return names.value(dialect);
+}
+
+QString dropTableText(SqlDialect dialect, const QString& table)
+{
+    // DROP TABLE IF EXISTS needs SQL Server 2016; OBJECT_ID works on every version.
+    static const QMap<SqlDialect, QString> texts{
+        {SqlDialect::MsSql, QStringLiteral("IF OBJECT_ID('%1', 'U') IS NOT NULL DROP TABLE %1")},
+        {SqlDialect::Postgres, QStringLiteral("DROP TABLE IF EXISTS %1")},
+        {SqlDialect::Sqlite, QStringLiteral("DROP TABLE IF EXISTS %1")},
+    };
+    return texts.value(dialect).arg(table);
 }
 
 void createSaleSchema(Connection& connection)
@@ -53,22 +62,17 @@ QStringList existingSaleTables(Connection& connection)
 {
     const QString names =
         QLatin1Char('\'') + SaleTables.join(QStringLiteral("', '")) + QLatin1Char('\'');
-    QString sql;
-    switch (connection.dialect()) {
-    case SqlDialect::Sqlite:
-        sql = QStringLiteral("SELECT UPPER(name) FROM sqlite_master"
-                             " WHERE type = 'table' AND UPPER(name) IN (%1)");
-        break;
-    case SqlDialect::Postgres:
-        sql =
-            QStringLiteral("SELECT UPPER(TABLE_NAME) FROM INFORMATION_SCHEMA.TABLES"
-                           " WHERE UPPER(TABLE_NAME) IN (%1) AND TABLE_SCHEMA = current_schema()");
-        break;
-    case SqlDialect::MsSql:
-        sql = QStringLiteral("SELECT UPPER(TABLE_NAME) FROM INFORMATION_SCHEMA.TABLES"
-                             " WHERE UPPER(TABLE_NAME) IN (%1) AND TABLE_SCHEMA = SCHEMA_NAME()");
-        break;
-    }
+    static const QMap<SqlDialect, QString> texts{
+        {SqlDialect::Sqlite, QStringLiteral("SELECT UPPER(name) FROM sqlite_master"
+                                            " WHERE type = 'table' AND UPPER(name) IN (%1)")},
+        {SqlDialect::Postgres,
+         QStringLiteral("SELECT UPPER(TABLE_NAME) FROM INFORMATION_SCHEMA.TABLES"
+                        " WHERE UPPER(TABLE_NAME) IN (%1) AND TABLE_SCHEMA = current_schema()")},
+        {SqlDialect::MsSql,
+         QStringLiteral("SELECT UPPER(TABLE_NAME) FROM INFORMATION_SCHEMA.TABLES"
+                        " WHERE UPPER(TABLE_NAME) IN (%1) AND TABLE_SCHEMA = SCHEMA_NAME()")},
+    };
+    const QString sql = texts.value(connection.dialect());
     Statement query(QStringLiteral("existingSaleTables"), StatementKind::Query, {sql.arg(names)},
                     {});
     query.setConnection(&connection);
@@ -121,7 +125,7 @@ void fillDemoDatabase(const QString& connectionString, bool force)
         // The counters belong to the rows that go: they go with them.
         TransactionGuard transaction(connection);
         for (const QString& table : existing + QStringList{QStringLiteral("PIMPROXCODIGO")})
-            connection.execDirect(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+            connection.execDirect(dropTableText(connection.dialect(), table));
         transaction.commit();
     }
     createSaleSchema(connection);

@@ -15,9 +15,12 @@ extern const QStringList SaleTables;
 // The compiled-in schema script of a dialect, e.g. "postgresql/schema.sql".
 QString saleSchemaScriptName(SqlDialect dialect);
 
-// Creates the seven sale tables (and their indexes) in the connection's dialect; on PostgreSQL
-// also the functions the statements call. Tables that exist already are left alone on SQLite
-// and PostgreSQL.
+// The statement that drops a table when it exists, in the dialect's form.
+QString dropTableText(SqlDialect dialect, const QString& table);
+
+// Creates the seven sale tables (and their indexes) in the connection's dialect. Tables that
+// exist already are left alone on SQLite and PostgreSQL. (The functions the statements call on
+// PostgreSQL are the engine's: it creates them when it connects.)
 void createSaleSchema(Connection& connection);
 
 // The sale tables the connected database holds, upper case, sorted.

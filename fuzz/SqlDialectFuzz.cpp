@@ -5,6 +5,7 @@
 #include "FuzzCheck.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/SqlDialect.h"
+#include "platform/db/engine/SqliteEngine.h"
 
 #include <sqlite3.h>
 

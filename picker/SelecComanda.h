@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/hostlib/HostHook.h"
+#include "platform/hostlib/HostHooks.h"
 #include "shared/DividirContaExport.h"
 
 #include <QString>
@@ -18,9 +18,6 @@ extern DIVIDIRCONTA_EXPORT TfrmSelecComanda* frmSelecComanda;
 // when the operator gave up or the picker failed (its text then shown as a notice).
 DIVIDIRCONTA_EXPORT QVariant SelecComanda(const QString& label);
 
-// Shows the picker modally and returns when it closes. The dialog library installs the
-// window; with none installed the picker closes at once, as if confirmed.
-using PickerWindowHook = HostHook<void(TfrmSelecComanda& form)>;
-extern PickerWindowHook showPickerModal;
+// showPickerModal (HostHooks.h) shows the picker modally.
 
 } // namespace dc

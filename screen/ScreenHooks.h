@@ -6,27 +6,14 @@
 //
 //     ShowModalHook::Scoped shown(showModalHook, [&](TfrmDividirConta& screen) { ... });
 
-#include "platform/hostlib/HostHook.h"
+#include "platform/hostlib/HostHooks.h" // screenCursorHook, showModalHook
 
 namespace dc {
-
-class TfrmDividirConta;
 
 enum class ScreenCursor
 {
     Default,
     Busy
 };
-
-// The host's mouse cursor. The fallback leaves it alone.
-using ScreenCursorHook = HostHook<void(ScreenCursor)>;
-extern ScreenCursorHook screenCursorHook;
-
-// Shows the screen modally and returns when it has closed; the window's close event calls
-// FormClose. The window must be gone when the hook returns: the caller destroys the screen
-// right after. The fallback, with no window, returns at once as if the operator had closed
-// the screen.
-using ShowModalHook = HostHook<void(TfrmDividirConta&)>;
-extern ShowModalHook showModalHook;
 
 } // namespace dc

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the demo need; qt6-base-dev brings
+# Installs the Debian 12 packages the build, the tests and the demo need (libpq-dev: the
+# PostgreSQL engine asks libpq whether a connection broke); qt6-base-dev brings
 # Qt Widgets (libqt6widgets6), fonts-dejavu-extra the condensed face of the split-bill window's
 # narrow button column, and xvfb, xdotool and imagemagick drive and capture a real window;
 # clang, libclang-rt-14-dev (the sanitizer and libFuzzer runtimes) and llvm (llvm-symbolizer,
@@ -10,7 +11,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc libqt6sql6-psql
-    libsqlite3-dev unixodbc tdsodbc
+    libsqlite3-dev libpq-dev unixodbc tdsodbc
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core fonts-dejavu-extra
     xvfb xdotool imagemagick

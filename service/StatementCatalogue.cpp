@@ -1,5 +1,7 @@
 #include "service/StatementCatalogue.h"
 
+#include "platform/db/engine/SqlServerEngine.h"
+
 #include <stdexcept>
 
 // The statement texts are the SQL Server texts, line by line, exactly as they run there;
@@ -781,22 +783,51 @@ const QMap<QString, QStringList>& postgresTexts()
     return texts;
 }
 
+namespace {
+
+// The catalogue's text with the engine's table hint after the one table it reads.
+QStringList withTableHint(const QString& name, const QString& table, const QString& hint)
+{
+    QStringList lines = findStatementDef(name).lines;
+    for (QString& line : lines) {
+        if (line.trimmed() == QLatin1String("FROM ") + table)
+            line += QLatin1Char(' ') + hint;
+    }
+    return lines;
+}
+
+} // namespace
+
+const QMap<QString, QStringList>& sqlServerTexts()
+{
+    // The split decides from the stored amounts and writes into the target comanda: update locks
+    // held to the end of the transaction keep another program's writer from changing either
+    // under it, as FOR UPDATE does on PostgreSQL.
+    static const QMap<QString, QStringList> texts{
+        {QStringLiteral("adqStoredItem"),
+         withTableHint(QStringLiteral("adqStoredItem"), QStringLiteral("ITCOMANDAVEN"),
+                       sqlServerUpdateLockHint())},
+        {QStringLiteral("adqTargetComanda"),
+         withTableHint(QStringLiteral("adqTargetComanda"), QStringLiteral("COMANDAVEN"),
+                       sqlServerUpdateLockHint())},
+    };
+    return texts;
+}
+
 QStringList engineLines(const StatementDef& def, SqlDialect dialect)
 {
-    switch (dialect) {
-    case SqlDialect::Sqlite:
-        return embeddedEngineLines(def);
-    case SqlDialect::Postgres:
-        return postgresTexts().value(def.name, def.lines);
-    case SqlDialect::MsSql:
-        break;
-    }
-    return def.lines;
+    static const QMap<SqlDialect, const QMap<QString, QStringList>*> byDialect{
+        {SqlDialect::Sqlite, &embeddedEngineTexts()},
+        {SqlDialect::Postgres, &postgresTexts()},
+        {SqlDialect::MsSql, &sqlServerTexts()},
+    };
+    return byDialect.value(dialect)->value(def.name, def.lines);
 }
 
 bool hasEngineTexts(const QString& name)
 {
-    return embeddedEngineTexts().contains(name) || postgresTexts().contains(name);
+    return embeddedEngineTexts().contains(name) || postgresTexts().contains(name) ||
+           sqlServerTexts().contains(name);
 }
 
 const StatementDef& findStatementDef(const QString& name)

@@ -48,6 +48,10 @@ QStringList embeddedEngineLines(const StatementDef& def);
 // Texts that replace a statement's text on PostgreSQL: adqStoredItem reads the items FOR UPDATE.
 const QMap<QString, QStringList>& postgresTexts();
 
+// Texts that replace a statement's text on SQL Server: adqStoredItem and adqTargetComanda read
+// their rows under update locks (sqlServerUpdateLockHint).
+const QMap<QString, QStringList>& sqlServerTexts();
+
 // The lines a statement runs with on an engine, before the dialect rewrite; and whether some
 // engine has texts of its own for it.
 QStringList engineLines(const StatementDef& def, SqlDialect dialect);

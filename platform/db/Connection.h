@@ -11,13 +11,16 @@
 #include <map>
 #include <memory>
 
+struct sqlite3;
+
 namespace dc {
 
-class ConnectionString;
+class DatabaseEngine;
 class Statement;
 
-// One database connection (the module's adcDividirConta). Owns a uniquely named
-// QSqlDatabase. Every failure throws DatabaseError with the driver's text.
+// One database connection (the module's adcDividirConta): its name, settings and statements,
+// and while open the engine that serves the provider (engine/). Every failure throws
+// DatabaseError in the module's language, the driver's own text after it.
 class Connection
 {
 public:
@@ -38,10 +41,10 @@ public:
     std::function<void(Connection&)> afterConnect;
 
     // Opens the connection; does nothing when already open. Provider "SQLite" opens the
-    // embedded database file named by Data Source, in WAL mode with synchronous=FULL and
-    // the dialect functions registered; "SQLOLEDB.1"/"SQLOLEDB"/"MSOLEDBSQL" open SQL
-    // Server through ODBC; "PostgreSQL" opens Data Source=host[:port] (or a socket folder),
-    // Initial Catalog=database, creating the dialect's functions when the database lacks them.
+    // embedded database file named by Data Source (engine/SqliteEngine.h); "SQLOLEDB.1",
+    // "SQLOLEDB", "MSOLEDBSQL" open SQL Server through ODBC (engine/SqlServerEngine.h);
+    // "PostgreSQL" opens Data Source=host[:port] (or a socket folder), Initial Catalog=database
+    // (engine/PostgresEngine.h).
     void open();
     void close();
     bool isOpen() const;
@@ -52,21 +55,24 @@ public:
     // Bumped by every open, so prepared statements know to prepare again.
     quint64 generation() const { return m_generation; }
     // The driver's SQLite handle while the connection is open on the embedded database, else
-    // null. Statements prepared on it must be finalized before the connection closes, which
-    // close() does through the statements registered here.
-    sqlite3* sqliteHandle() const { return m_sqlite; }
+    // null (benchmarks compare with the C API on it).
+    sqlite3* sqliteHandle() const;
+    // The open engine; null while closed.
+    DatabaseEngine* engine() const { return m_engine.get(); }
 
     // One transaction level. On SQLite a transaction is BEGIN IMMEDIATE.
-    bool inTransaction() const { return m_inTransaction; }
+    bool inTransaction() const;
     void beginTransaction();
     void commit();
     void rollback();
 
     // Inside a transaction: makes the module's other writers of the same scope (a branch) wait
-    // until this transaction ends, so each sees the rows the one before it committed. On
-    // PostgreSQL a transaction-level advisory lock, waited for at most the busy time-out; SQLite
-    // needs none, its write transaction already holds the whole file.
+    // until this transaction ends, so each sees the rows the one before it committed, waiting at
+    // most the busy time-out. Each engine says how (DatabaseEngine::serializeWriters).
     void serializeWriters(const QString& scope);
+
+    // Runs the engine's per-session statements again (SQL Server's SET statements).
+    void applySessionSettings();
 
     // Runs one parameterless statement text as it stands (schema scripts, pragmas).
     void execDirect(const QString& sql);
@@ -81,24 +87,18 @@ private:
 
     std::map<QString, std::unique_ptr<Statement>> m_sharedStatements;
 
-    void openSqlite(const ConnectionString& settings);
-    void endSqliteTransaction(const QString& statement); // COMMIT or ROLLBACK
-    void openOdbc(const ConnectionString& settings);
-    void openPostgres(const ConnectionString& settings);
-    void openDatabase(const QString& driver, const ConnectionString& settings,
-                      const std::function<void(QSqlDatabase&)>& configure);
     void releaseStatements();
-    void requireOpen(const char* action) const;
-    [[noreturn]] void fail(const QString& text) const;
+    DatabaseEngine& requireOpen(const char* action) const;
+    // Runs a call of the engine, hiding the opened password in what it throws.
+    template <typename Call> void masked(Call call) const;
 
     QList<Statement*> m_statements;
     QString m_openedPassword; // scrubbed from driver texts, in case a driver echoes it
     QString m_name;
     QString m_provider;
     QString m_connectionString;
-    SqlDialect m_dialect = SqlDialect::MsSql;
-    sqlite3* m_sqlite = nullptr;
-    bool m_inTransaction = false;
+    SqlDialect m_dialect = SqlDialect::MsSql; // of the last engine opened
+    std::unique_ptr<DatabaseEngine> m_engine;
     quint64 m_generation = 0;
 };
 

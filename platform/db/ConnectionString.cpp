@@ -232,6 +232,50 @@ bool ConnectionString::contains(const QString& key) const
     return m_values.contains(normalKey(key));
 }
 
+QString ConnectionString::firstValue(std::initializer_list<const char*> keys) const
+{
+    for (const char* key : keys) {
+        const QString name = QString::fromLatin1(key);
+        if (contains(name))
+            return value(name);
+    }
+    return QString();
+}
+
+QString ConnectionString::password() const
+{
+    return firstValue({"Password", "PWD"});
+}
+
+namespace {
+
+int wholeNumberSetting(const ConnectionString& settings, const char* key, int fallback,
+                       const char* unit)
+{
+    const QString name = QString::fromLatin1(key);
+    if (!settings.contains(name))
+        return fallback;
+    bool ok = false;
+    const int value = settings.value(name).trimmed().toInt(&ok);
+    if (!ok || value < 0) {
+        throw DatabaseError(
+            QStringLiteral("%1 deve ser um número de %2").arg(name, QString::fromUtf8(unit)));
+    }
+    return value;
+}
+
+} // namespace
+
+int ConnectionString::busyTimeoutMs() const
+{
+    return wholeNumberSetting(*this, "Busy Timeout", 5000, "milissegundos");
+}
+
+int ConnectionString::connectTimeoutSeconds() const
+{
+    return wholeNumberSetting(*this, "Connect Timeout", 10, "segundos");
+}
+
 QString ConnectionString::masked() const
 {
     return maskPasswords(m_text);

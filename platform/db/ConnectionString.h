@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 namespace dc {
 
 // An ADO-style connection string: "Provider=SQLite;Data Source=/var/pdv/sale.db".
@@ -19,6 +21,15 @@ public:
     QString provider() const; // empty when the text names none
     QString value(const QString& key) const;
     bool contains(const QString& key) const;
+    // The value of the first of `keys` the text holds ("Data Source", "Server", ...); empty when
+    // none.
+    QString firstValue(std::initializer_list<const char*> keys) const;
+    QString password() const; // Password or PWD
+    // Busy Timeout in milliseconds (5000 when not given): how long a statement waits for rows
+    // another terminal holds. Throws DatabaseError when it is not a number of 0 or more.
+    int busyTimeoutMs() const;
+    // Connect Timeout in seconds (10 when not given); throws as busyTimeoutMs does.
+    int connectTimeoutSeconds() const;
     // The text with passwords replaced by "***" (maskPasswords): safe to put in an error or a
     // log.
     QString masked() const;

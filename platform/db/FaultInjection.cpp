@@ -1,6 +1,7 @@
 #include "FaultInjection.h"
 
 #include "DatabaseError.h"
+#include "StatementObserver.h"
 
 #include <atomic>
 
@@ -11,38 +12,6 @@ std::atomic<int> target{0};
 std::atomic<int> count{0};
 int actionTarget = 0;
 std::function<void()> pendingAction;
-} // namespace
-
-void failExecution(int k)
-{
-    target = k > 0 ? k : 0;
-    count = 0;
-}
-
-void runBeforeExecution(int k, std::function<void()> action)
-{
-    actionTarget = k > 0 ? k : 0;
-    pendingAction = std::move(action);
-    count = 0;
-}
-
-void disarm()
-{
-    target = 0;
-    count = 0;
-    actionTarget = 0;
-    pendingAction = nullptr;
-}
-
-int executionCount()
-{
-    return count;
-}
-
-void resetCount()
-{
-    count = 0;
-}
 
 void beforeExecution(const char* statementName)
 {
@@ -58,6 +27,49 @@ void beforeExecution(const char* statementName)
     if (armed > 0 && reached == armed)
         throw DatabaseError(QStringLiteral("Falha simulada na execução de %1")
                                 .arg(QString::fromUtf8(statementName)));
+}
+
+// Counting starts with the first call that arms or resets; until then statements run unwatched.
+void watch()
+{
+    setStatementObserver(&beforeExecution);
+}
+
+} // namespace
+
+void failExecution(int k)
+{
+    target = k > 0 ? k : 0;
+    count = 0;
+    watch();
+}
+
+void runBeforeExecution(int k, std::function<void()> action)
+{
+    actionTarget = k > 0 ? k : 0;
+    pendingAction = std::move(action);
+    count = 0;
+    watch();
+}
+
+void disarm()
+{
+    setStatementObserver(nullptr);
+    target = 0;
+    count = 0;
+    actionTarget = 0;
+    pendingAction = nullptr;
+}
+
+int executionCount()
+{
+    return count;
+}
+
+void resetCount()
+{
+    count = 0;
+    watch();
 }
 
 } // namespace dc::fault

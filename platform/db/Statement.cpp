@@ -2,15 +2,14 @@
 
 #include "Connection.h"
 #include "DatabaseError.h"
-#include "DriverError.h"
-#include "FaultInjection.h"
 #include "SqlText.h"
-#include "SqliteStatement.h"
+#include "StatementObserver.h"
+#include "engine/DatabaseEngine.h"
 #include "platform/values/ValueReading.h"
 
 #include <QDateTime>
-#include <QSqlError>
-#include <QSqlRecord>
+
+#include <atomic>
 
 namespace dc {
 
@@ -27,9 +26,6 @@ QString paramTypeName(ParamType type)
     return QString();
 }
 
-namespace {
-
-// A null that still tells the driver its type (SQL Server wants one for a null parameter).
 QVariant typedNull(ParamType type)
 {
     switch (type) {
@@ -42,6 +38,10 @@ QVariant typedNull(ParamType type)
     }
     return QVariant(QMetaType::fromType<QString>());
 }
+
+namespace {
+
+std::atomic<StatementObserver> observer{nullptr};
 
 bool isContainer(const QVariant& v)
 {
@@ -62,7 +62,7 @@ bool isContainer(const QVariant& v)
 
 Statement::Statement(QString name, StatementKind kind, QStringList lines, QList<ParamDef> params)
     : m_name(std::move(name)), m_kind(kind), m_lines(std::move(lines)), m_params(std::move(params)),
-      m_faultName(m_name.toUtf8())
+      m_observedName(m_name.toUtf8())
 {
     parse();
 }
@@ -117,7 +117,9 @@ void Statement::parse()
     m_placeholderNames = names;
     m_slotNames.clear();
     m_placeholderSlots.clear();
+    m_placeholderTypes.clear();
     for (const QString& name : std::as_const(m_placeholderNames)) {
+        m_placeholderTypes << typeOf(name);
         qsizetype slot = m_slotNames.indexOf(name);
         if (slot < 0) {
             slot = m_slotNames.size();
@@ -171,9 +173,7 @@ void Statement::setConnection(Connection* connection)
 
 void Statement::releaseQuery()
 {
-    m_native.reset();
-    m_nativeRow = false;
-    m_query.reset();
+    m_prepared.reset();
     m_preparedGeneration = 0;
 }
 
@@ -207,8 +207,8 @@ QVariant Statement::convert(const QString& name, const QVariant& value) const
     case ParamType::DateTime:
         if (const auto stamp = readDateTime(value, Strictness::Textual))
             return *stamp;
-        throw DatabaseError(QStringLiteral("parâmetro %1: '%2' não é uma data e hora")
-                                .arg(name, value.toString()));
+        throw DatabaseError(
+            QStringLiteral("parâmetro %1: '%2' não é uma data e hora").arg(name, value.toString()));
     }
     return value;
 }
@@ -217,7 +217,8 @@ void Statement::setParam(const QString& name, const QVariant& value)
 {
     const int slot = slotOf(name);
     if (slot < 0) {
-        throw DatabaseError(QStringLiteral("O comando %1 não tem o parâmetro %2").arg(m_name, name));
+        throw DatabaseError(
+            QStringLiteral("O comando %1 não tem o parâmetro %2").arg(m_name, name));
     }
     m_slotValues[slot] = convert(name, value);
 }
@@ -229,8 +230,6 @@ void Statement::clearParams()
 
 void Statement::requireConnection() const
 {
-    if (m_connection && m_connection->sqliteHandle())
-        return;
     if (!m_connection || !m_connection->isOpen()) {
         throw DatabaseError(QStringLiteral("Comando %1: a conexão não está aberta").arg(m_name));
     }
@@ -238,113 +237,48 @@ void Statement::requireConnection() const
 
 void Statement::prepare()
 {
-    if ((m_native || m_query) && m_preparedGeneration == m_connection->generation())
+    if (m_prepared && m_preparedGeneration == m_connection->generation())
         return;
     releaseQuery();
-    const QString sql = rewriteForDialect(m_positionalText, m_connection->dialect());
-    // The embedded database runs its statements itself: Qt's driver costs as much per call as
-    // SQLite's work on a small statement.
-    if (sqlite3* handle = m_connection->sqliteHandle()) {
-        m_native = std::make_unique<SqliteStatement>(handle, sql);
-        m_preparedGeneration = m_connection->generation();
-        return;
-    }
-    auto query = std::make_unique<QSqlQuery>(m_connection->database());
-    query->setForwardOnly(true);
-    if (!query->prepare(sql))
-        throw DatabaseError(driverErrorText(query->lastError()));
-    m_query = std::move(query);
+    m_prepared = m_connection->engine()->prepare(m_positionalText, m_placeholderTypes);
     m_preparedGeneration = m_connection->generation();
 }
 
 void Statement::run()
 {
     requireConnection();
-    fault::beforeExecution(m_faultName.constData());
+    if (const StatementObserver observe = observer.load(std::memory_order_relaxed))
+        observe(m_observedName.constData());
     prepare();
-    if (m_native) {
-        bindAndStep();
-        return;
-    }
-    for (int i = 0; i < m_placeholderNames.size(); ++i) {
-        const QVariant& value = m_slotValues.at(m_placeholderSlots.at(i));
-        m_query->bindValue(i,
-                           value.isValid() ? value : typedNull(typeOf(m_placeholderNames.at(i))));
-    }
-    if (!m_query->exec()) {
-        const QString error = driverErrorText(m_query->lastError());
-        m_query->finish();
-        throw DatabaseError(error);
-    }
-}
-
-void Statement::bindAndStep()
-{
-    // As the driver does, a text whose placeholders SQLite counts differently is refused.
-    if (m_native->parameterCount() != m_placeholderSlots.size())
-        throw DatabaseError(QStringLiteral("Parameter count mismatch"));
-    // An unset value is an invalid variant, which binds null as a typed null does.
+    // An unset value is an invalid variant: the engine binds it as a null of the slot's type.
     for (int i = 0; i < m_placeholderSlots.size(); ++i)
-        m_native->bind(i, m_slotValues.at(m_placeholderSlots.at(i)));
-    m_nativeRow = m_native->step();
+        m_prepared->bind(i, m_slotValues.at(m_placeholderSlots.at(i)), m_placeholderTypes.at(i));
+    m_prepared->send();
 }
 
 void Statement::execute()
 {
     m_rowsAffected = -1;
     run();
-    if (m_native) {
-        m_rowsAffected = m_native->changes();
-        m_native->reset();
-        return;
-    }
-    m_rowsAffected = m_query->numRowsAffected();
-    m_query->finish();
+    m_rowsAffected = m_prepared->collectChanges();
 }
 
 void Statement::open()
 {
     close();
     run();
-    if (m_native) {
-        QStringList columns = m_native->columnNames();
-        QList<QVariantList> rows;
-        // A statement without columns runs once and lists nothing, as with the driver. A step
-        // that fails half-way resets the statement and throws: a failed open.
-        for (bool row = m_nativeRow && !columns.isEmpty(); row; row = m_native->step())
-            rows << m_native->row();
-        m_native->reset(); // an "open" query holds no lock
-        m_columns = std::move(columns);
-        m_rows = std::move(rows);
-        m_cursor = 0;
-        m_open = true;
-        return;
-    }
-    const QSqlRecord record = m_query->record();
     QStringList columns;
-    columns.reserve(record.count());
-    for (int c = 0; c < record.count(); ++c)
-        columns << record.fieldName(c);
-    if (m_connection->dialect() == SqlDialect::Postgres)
-        columns = columnNamesAsWritten(columns, m_positionalText);
     QList<QVariantList> rows;
-    while (m_query->next()) {
-        QVariantList row;
-        row.reserve(columns.size());
-        for (int c = 0; c < columns.size(); ++c)
-            row << m_query->value(c);
-        rows << std::move(row);
-    }
-    // A step can fail half-way (a lock, a function error): that is a failed open.
-    const QSqlError error = m_query->lastError();
-    // Release the read cursor now: an "open" query must hold no lock.
-    m_query->finish();
-    if (error.isValid())
-        throw DatabaseError(driverErrorText(error));
+    m_prepared->collectRows(columns, rows);
     m_columns = std::move(columns);
     m_rows = std::move(rows);
     m_cursor = 0;
     m_open = true;
+}
+
+void setStatementObserver(StatementObserver observe)
+{
+    observer.store(observe, std::memory_order_relaxed);
 }
 
 void Statement::close()

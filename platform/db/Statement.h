@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ParamType.h"
 #include "SqlDialect.h"
 
 #include <QByteArray>
 #include <QList>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -14,21 +14,13 @@
 namespace dc {
 
 class Connection;
-class SqliteStatement;
+class PreparedStatement;
 
 enum class StatementKind
 {
     Query,
     Command
 };
-enum class ParamType
-{
-    Text,
-    Float,
-    DateTime
-};
-
-QString paramTypeName(ParamType type); // "text", "float", "datetime"
 
 struct ParamDef
 {
@@ -55,6 +47,8 @@ public:
     const QList<ParamDef>& params() const { return m_params; }
     QString text() const { return m_lines.join(QLatin1Char('\n')); }
     QString textFor(SqlDialect dialect) const;
+    // The text with each named parameter replaced by "?", in order: what an engine prepares.
+    const QString& positionalText() const { return m_positionalText; }
     // Replaces the text (per-server texts of an SQL storage); the next execution prepares again.
     void setLines(const QStringList& lines);
 
@@ -99,7 +93,6 @@ private:
     ParamType typeOf(const QString& name) const;
     void prepare();
     void run();
-    void bindAndStep(); // the run on the embedded database's own statement
     int slotOf(const QString& name) const;
     int columnIndex(const QString& column) const;
 
@@ -115,11 +108,10 @@ private:
     QList<int> m_placeholderSlots;
     QStringList m_slotNames;
     QList<QVariant> m_slotValues;
-    QByteArray m_faultName; // the name as the fault hook takes it
-    // The prepared form: SQLite's own statement on the embedded database, a Qt query elsewhere.
-    std::unique_ptr<SqliteStatement> m_native;
-    bool m_nativeRow = false; // the last step of m_native stopped on a row
-    std::unique_ptr<QSqlQuery> m_query;
+    QList<ParamType> m_placeholderTypes;
+    QByteArray m_observedName; // the name as the statement observer takes it
+    // The prepared form, on the connection's engine.
+    std::unique_ptr<PreparedStatement> m_prepared;
     quint64 m_preparedGeneration = 0;
     QString m_positionalText;
     int m_rowsAffected = -1;

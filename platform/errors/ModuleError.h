@@ -29,12 +29,30 @@ private:
     QString m_text;
 };
 
-// The text a notice or an answer shows for any exception: a module error's own text, else
-// what the exception says.
+// What the operator reads when a failure came without words: an answer is never an empty text.
+inline QString wordlessFailureText(ModuleError::Kind kind)
+{
+    switch (kind) {
+    case ModuleError::Kind::Database:
+        return QStringLiteral("O banco de dados falhou sem informar o motivo.");
+    case ModuleError::Kind::RequestRefused:
+        return QStringLiteral("A operação foi recusada sem informar o motivo.");
+    case ModuleError::Kind::BadPacket:
+        return QStringLiteral("Os dados recebidos estão incompletos.");
+    }
+    return QStringLiteral("Erro inesperado sem descrição.");
+}
+
+// The text a notice or an answer shows for any exception: a module error's own text, else what
+// the exception says; never empty.
 inline QString errorTextOf(const std::exception& error)
 {
     const auto* moduleError = dynamic_cast<const ModuleError*>(&error);
-    return moduleError ? moduleError->text() : QString::fromUtf8(error.what());
+    const QString text = moduleError ? moduleError->text() : QString::fromUtf8(error.what());
+    if (!text.trimmed().isEmpty())
+        return text;
+    return moduleError ? wordlessFailureText(moduleError->kind())
+                       : QStringLiteral("Erro inesperado sem descrição.");
 }
 
 } // namespace dc

@@ -93,10 +93,7 @@ void TryConnect(Connection& connection)
 
 void SetADODBSession(Connection& connection)
 {
-    if (connection.dialect() != SqlDialect::MsSql)
-        return;
-    connection.execDirect(QStringLiteral("SET DATEFORMAT ymd"));
-    connection.execDirect(QStringLiteral("SET XACT_ABORT ON"));
+    connection.applySessionSettings();
 }
 
 } // namespace dc

@@ -30,9 +30,10 @@ QString connectionStringFromSettings(const QString& code);
 // only for connections opened some other way.
 void TryConnect(Connection& connection);
 
-// Per-session settings after a connect. SQL Server: SET DATEFORMAT ymd and SET XACT_ABORT ON
-// (a failed statement rolls the whole transaction back). SQLite: nothing beyond what open()
-// did (WAL, synchronous=FULL, dialect functions).
+// Per-session settings after a connect: the engine's own, which it also ran when it opened.
+// SQL Server: SET DATEFORMAT ymd, SET XACT_ABORT ON (a failed statement rolls the whole
+// transaction back) and SET LOCK_TIMEOUT from Busy Timeout. The other engines: nothing beyond
+// what open() did.
 void SetADODBSession(Connection& connection);
 
 } // namespace dc

@@ -1,8 +1,10 @@
 #pragma once
 
-// The parts of the module that the host program provides, in one place. Each has a fallback
-// that needs no display, so the service and the tests run anywhere; the package installs
-// the real windows when it is loaded, and a test replaces a part for one scope:
+// The parts of the module that the host program or a window library provides, in one place: every
+// HostHook of the module is declared here (the screen's and the picker's are defined beside the
+// logic they serve). Each has a fallback that needs no display, so the service and the tests run
+// anywhere; the package installs the real windows when it is loaded, and a test replaces a part
+// for one scope:
 //
 //     RecordingMessageService messages;
 //     ScopedMessageService shown(messages);
@@ -16,6 +18,11 @@
 #include <QVariant>
 
 namespace dc {
+
+class MemoryTable;
+class TfrmDividirConta;
+class TfrmSelecComanda;
+enum class ScreenCursor; // screen/ScreenHooks.h
 
 // Messages: Mensagem shows every notice and question through this hook. The fallback writes
 // the text to stderr, answers "no" to a question and "shown" to a notice.
@@ -44,5 +51,28 @@ extern ConnectionStringHook connectionStringHook;
 // with no window to show, answers null.
 using ComandaPickerHook = HostHook<QVariant(const QString& mainLabel)>;
 extern ComandaPickerHook comandaPickerHook;
+
+// The host's mouse cursor over the split-bill screen (screen/ScreenHooks.cpp). The fallback leaves
+// it alone.
+using ScreenCursorHook = HostHook<void(ScreenCursor)>;
+extern ScreenCursorHook screenCursorHook;
+
+// Shows the split-bill screen modally and returns when it has closed; the window's close event
+// calls FormClose. The window must be gone when the hook returns: the caller destroys the screen
+// right after. The fallback, with no window, returns at once as if the operator had closed the
+// screen (screen/ScreenHooks.cpp).
+using ShowModalHook = HostHook<void(TfrmDividirConta&)>;
+extern ShowModalHook showModalHook;
+
+// Where the picker finds the split-bill screen's parameter table (branch and store): the open
+// screen's cdsParametrosPim, or nullptr while no screen is open. Tests point it at a table of
+// their own (picker/).
+using ParameterTableSource = HostHook<const MemoryTable*()>;
+extern ParameterTableSource splitScreenParameters;
+
+// Shows the picker modally and returns when it closes. The dialog library installs the window;
+// with none installed the picker closes at once, as if confirmed (picker/SelecComanda.cpp).
+using PickerWindowHook = HostHook<void(TfrmSelecComanda& form)>;
+extern PickerWindowHook showPickerModal;
 
 } // namespace dc

@@ -18,24 +18,17 @@ bool showOnStandardError(const MessageCall& call)
     return call.kind != TTipoMsg::Pergunta;
 }
 
-MessageHook::Function forwardingTo(MessageService* service)
-{
-    if (service == nullptr)
-        return {};
-    return [service](const MessageCall& call) { return service->show(call); };
-}
-
 } // namespace
 
 constinit MessageHook messageHook{showOnStandardError};
 
-void setMessageService(MessageService* service)
+MessageHook::Function showingWith(MessageService& service)
 {
-    messageHook.install(forwardingTo(service));
+    return [&service](const MessageCall& call) { return service.show(call); };
 }
 
 ScopedMessageService::ScopedMessageService(MessageService& service)
-    : m_replacement(messageHook, forwardingTo(&service))
+    : MessageHook::Scoped(messageHook, showingWith(service))
 {}
 
 bool Mensagem(const QString& text, const QString& a2, const QString& a3, const QString& a4,

@@ -38,22 +38,19 @@ public:
     virtual bool show(const MessageCall& call) = 0;
 };
 
-// Installs the service that Mensagem forwards to, for the rest of the process (messageHook
-// in HostHooks.h); nullptr restores the default one, which has no display: it writes the text
-// to stderr, answers false to questions and true to notices. The caller keeps ownership and
-// must uninstall a service before destroying it.
-void setMessageService(MessageService* service);
+// Messages are replaced in one way, through messageHook (HostHooks.h). A MessageService takes
+// part as the function this makes, which forwards every call to it (the caller keeps the
+// service alive while it is installed):
+//     messageHook.install(showingWith(service));   for the rest of the process
+//     messageHook.install({});                     the default again (stderr, "no" to questions)
+//     ScopedMessageService shown(service);         for one scope
+HostHook<bool(const MessageCall&)>::Function showingWith(MessageService& service);
 
-// Forwards Mensagem to `service` until it leaves scope, then restores the previous one.
-class ScopedMessageService
+// messageHook's scoped replacement by a service.
+class ScopedMessageService : public HostHook<bool(const MessageCall&)>::Scoped
 {
 public:
     explicit ScopedMessageService(MessageService& service);
-    ScopedMessageService(const ScopedMessageService&) = delete;
-    ScopedMessageService& operator=(const ScopedMessageService&) = delete;
-
-private:
-    HostHook<bool(const MessageCall&)>::Scoped m_replacement;
 };
 
 bool Mensagem(const QString& text, const QString& a2, const QString& a3, const QString& a4,

@@ -5,6 +5,8 @@
 #include "platform/db/TransactionGuard.h"
 #include "platform/hostlib/Numbers.h"
 
+#include <QMap>
+
 #include <algorithm>
 
 namespace dc {
@@ -28,29 +30,27 @@ const QStringList CounterColumns = {
 
 // SQL Server has no CREATE TABLE IF NOT EXISTS; the other engines have it. On PostgreSQL two
 // terminals creating the table at the same moment would collide in the catalogue, so the first
-// takes a lock and the second then finds the table; that text runs as a plain script, since
-// PostgreSQL prepares no DDL.
+// takes a lock and the second then finds the table (its engine runs such a block as it stands,
+// since PostgreSQL prepares no DDL).
 QStringList createCounterTableLines(SqlDialect dialect)
 {
-    QStringList lines;
-    switch (dialect) {
-    case SqlDialect::MsSql:
-        lines << QStringLiteral("IF OBJECT_ID('PIMPROXCODIGO', 'U') IS NULL")
-              << QStringLiteral("CREATE TABLE PIMPROXCODIGO (") << CounterColumns;
-        break;
-    case SqlDialect::Sqlite:
-        lines << QStringLiteral("CREATE TABLE IF NOT EXISTS PIMPROXCODIGO (") << CounterColumns;
-        break;
-    case SqlDialect::Postgres:
-        lines << QStringLiteral("DO $$") << QStringLiteral("BEGIN")
-              << QStringLiteral("    IF to_regclass('pimproxcodigo') IS NULL THEN")
-              << QStringLiteral("        PERFORM pg_advisory_xact_lock(4631107713);")
-              << QStringLiteral("        CREATE TABLE IF NOT EXISTS PIMPROXCODIGO (")
-              << CounterColumns.join(QLatin1Char('\n')) + QLatin1Char(';')
-              << QStringLiteral("    END IF;") << QStringLiteral("END") << QStringLiteral("$$");
-        break;
-    }
-    return lines;
+    static const QMap<SqlDialect, QStringList> texts{
+        {SqlDialect::MsSql,
+         QStringList{QStringLiteral("IF OBJECT_ID('PIMPROXCODIGO', 'U') IS NULL"),
+                     QStringLiteral("CREATE TABLE PIMPROXCODIGO (")} +
+             CounterColumns},
+        {SqlDialect::Sqlite,
+         QStringList{QStringLiteral("CREATE TABLE IF NOT EXISTS PIMPROXCODIGO (")} +
+             CounterColumns},
+        {SqlDialect::Postgres,
+         {QStringLiteral("DO $$"), QStringLiteral("BEGIN"),
+          QStringLiteral("    IF to_regclass('pimproxcodigo') IS NULL THEN"),
+          QStringLiteral("        PERFORM pg_advisory_xact_lock(4631107713);"),
+          QStringLiteral("        CREATE TABLE IF NOT EXISTS PIMPROXCODIGO ("),
+          CounterColumns.join(QLatin1Char('\n')) + QLatin1Char(';'), QStringLiteral("    END IF;"),
+          QStringLiteral("END"), QStringLiteral("$$")}},
+    };
+    return texts.value(dialect);
 }
 
 // One statement reserves the numbers and answers the last one reserved, so no terminal can read
@@ -62,28 +62,30 @@ const QString NextFromCounter =
                    " ELSE CAST(:HELD AS BIGINT) END + CAST(:COUNT AS BIGINT)");
 const QString FirstUse = QStringLiteral("CAST(:HELD AS BIGINT) + CAST(:COUNT AS BIGINT)");
 
-QStringList reserveLines(SqlDialect dialect)
+QStringList mergeReserveLines()
 {
-    if (dialect == SqlDialect::MsSql) {
-        const QString& next = NextFromCounter;
-        return {
-            QStringLiteral("MERGE PIMPROXCODIGO WITH (HOLDLOCK) AS C"),
-            QStringLiteral("USING (SELECT :COUNTER_NAME AS COUNTER_NAME, :CDFILIAL AS CDFILIAL,"
-                           " :COUNTER_KEY AS COUNTER_KEY) AS R"),
-            QStringLiteral("   ON C.COUNTER_NAME = R.COUNTER_NAME AND C.CDFILIAL = R.CDFILIAL"
-                           " AND C.COUNTER_KEY = R.COUNTER_KEY"),
-            QStringLiteral("WHEN MATCHED AND ") + next +
-                QStringLiteral(" <= CAST(:LARGEST AS BIGINT) THEN"),
-            QStringLiteral("  UPDATE SET LAST_NUMBER = ") + next,
-            QStringLiteral("WHEN NOT MATCHED AND ") + FirstUse +
-                QStringLiteral(" <= CAST(:LARGEST AS BIGINT) THEN"),
-            QStringLiteral("  INSERT (COUNTER_NAME, CDFILIAL, COUNTER_KEY, LAST_NUMBER)"),
-            QStringLiteral("  VALUES (R.COUNTER_NAME, R.CDFILIAL, R.COUNTER_KEY, ") + FirstUse +
-                QLatin1Char(')'),
-            QStringLiteral("OUTPUT inserted.LAST_NUMBER;"),
-        };
-    }
-    // SQLite and PostgreSQL: an upsert. The existing row is named by its table there.
+    const QString& next = NextFromCounter;
+    return {
+        QStringLiteral("MERGE PIMPROXCODIGO WITH (HOLDLOCK) AS C"),
+        QStringLiteral("USING (SELECT :COUNTER_NAME AS COUNTER_NAME, :CDFILIAL AS CDFILIAL,"
+                       " :COUNTER_KEY AS COUNTER_KEY) AS R"),
+        QStringLiteral("   ON C.COUNTER_NAME = R.COUNTER_NAME AND C.CDFILIAL = R.CDFILIAL"
+                       " AND C.COUNTER_KEY = R.COUNTER_KEY"),
+        QStringLiteral("WHEN MATCHED AND ") + next +
+            QStringLiteral(" <= CAST(:LARGEST AS BIGINT) THEN"),
+        QStringLiteral("  UPDATE SET LAST_NUMBER = ") + next,
+        QStringLiteral("WHEN NOT MATCHED AND ") + FirstUse +
+            QStringLiteral(" <= CAST(:LARGEST AS BIGINT) THEN"),
+        QStringLiteral("  INSERT (COUNTER_NAME, CDFILIAL, COUNTER_KEY, LAST_NUMBER)"),
+        QStringLiteral("  VALUES (R.COUNTER_NAME, R.CDFILIAL, R.COUNTER_KEY, ") + FirstUse +
+            QLatin1Char(')'),
+        QStringLiteral("OUTPUT inserted.LAST_NUMBER;"),
+    };
+}
+
+// SQLite and PostgreSQL: an upsert. The existing row is named by its table there.
+QStringList upsertReserveLines()
+{
     QString next = NextFromCounter;
     next.replace(QLatin1String("C.LAST_NUMBER"), QLatin1String("PIMPROXCODIGO.LAST_NUMBER"));
     return {
@@ -96,6 +98,16 @@ QStringList reserveLines(SqlDialect dialect)
         QStringLiteral(" WHERE ") + next + QStringLiteral(" <= CAST(:LARGEST AS BIGINT)"),
         QStringLiteral("RETURNING LAST_NUMBER"),
     };
+}
+
+QStringList reserveLines(SqlDialect dialect)
+{
+    static const QMap<SqlDialect, QStringList> texts{
+        {SqlDialect::MsSql, mergeReserveLines()},
+        {SqlDialect::Sqlite, upsertReserveLines()},
+        {SqlDialect::Postgres, upsertReserveLines()},
+    };
+    return texts.value(dialect);
 }
 
 const QList<ParamDef> ReserveParams = {
@@ -187,12 +199,7 @@ void TdtmPimProxCodigo::createCounterTable()
 {
     // Runs on every reservation: a table created inside a transaction that was later rolled
     // back is gone again, so "created once" cannot be remembered safely.
-    const SqlDialect dialect = m_connection.dialect();
-    const QStringList lines = createCounterTableLines(dialect);
-    if (dialect == SqlDialect::Postgres) {
-        m_connection.execDirect(lines.join(QLatin1Char('\n')));
-        return;
-    }
+    const QStringList lines = createCounterTableLines(m_connection.dialect());
     if (m_createCounterTable.lines() != lines)
         m_createCounterTable.setLines(lines);
     m_createCounterTable.execute();

@@ -66,13 +66,13 @@ void uninstallScreenWindow()
 
 void installHostWindows()
 {
-    setMessageService(&widgetMessages());
+    messageHook.install(showingWith(widgetMessages()));
     TecladoNumerico.install(widgetKeypad);
 }
 
 void uninstallHostWindows()
 {
-    setMessageService(nullptr);
+    messageHook.install({});
     TecladoNumerico.install({});
 }
 

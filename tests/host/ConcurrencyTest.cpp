@@ -3,7 +3,7 @@
 // item number is held twice in a comanda, and every answer was a result, a refusal or the
 // time-out text. Registered once per engine.
 
-#include "platform/db/DriverError.h"
+#include "platform/db/engine/EngineFailure.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TemporaryDatabase.h"
 
@@ -149,8 +149,8 @@ protected:
             QStringLiteral("foi alterado em outro terminal"),
             QStringLiteral("não está na comanda"), // a hand-typed mark that another split took
         };
-        if (text == lockConflictText(QStringLiteral("55P03")) ||
-            text == lockConflictText(QStringLiteral("40P01"))) {
+        if (text == lockTimedOutText() ||
+            text == deadlockText()) {
             ++tally.timeouts;
             return;
         }

@@ -1,5 +1,5 @@
 #include "SplitTestData.h"
-#include "platform/db/DriverError.h"
+#include "platform/db/engine/EngineFailure.h"
 #include "platform/db/FaultInjection.h"
 #include "service/DataModule.h"
 #include "service/Split.h"
@@ -264,7 +264,7 @@ TEST_F(SplitByPositions, WaitingLongerThanTheBusyTimeoutAnswersTheTimeOutTextAnd
     auto other = openConnection();
     other->beginTransaction();
     other->serializeWriters("0001");
-    EXPECT_EQ(setDividirConta(request, positions), QVariant(lockConflictText("55P03")));
+    EXPECT_EQ(setDividirConta(request, positions), QVariant(lockTimedOutText()));
     EXPECT_FALSE(connection().inTransaction());
     other->rollback();
     EXPECT_EQ(snapshot(), before);
@@ -275,7 +275,7 @@ TEST_F(SplitByPositions, WaitingLongerThanTheBusyTimeoutAnswersTheTimeOutTextAnd
     other->serializeWriters("0001");
     QVariantList holder{QVariant(), QVariant()};
     EXPECT_EQ(setCancelaDivisao("0001", "0000000001", "0000000101", holder),
-              QVariant(lockConflictText("55P03")));
+              QVariant(lockTimedOutText()));
     other->rollback();
     EXPECT_EQ(snapshot(), split);
     EXPECT_EQ(setCancelaDivisao("0001", "0000000001", "0000000101", holder), QVariant(true));

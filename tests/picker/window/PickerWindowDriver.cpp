@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     splitScreenParameters.install([&parameters] { return &parameters; });
 
     WidgetMessageService messages;
-    setMessageService(&messages);
+    messageHook.install(showingWith(messages));
     installPickerWindow();
 
     const QVariant chosen = comandaPickerHook(label);
@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     else
         std::printf("%s\n", DataPacket::fromVariant(chosen).toJson().constData());
 
-    setMessageService(nullptr);
+    messageHook.install({});
     splitScreenParameters.install({});
     resetDataModule();
     return 0;

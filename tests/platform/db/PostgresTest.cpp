@@ -4,9 +4,9 @@
 #include "db/SaleSchema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
-#include "platform/db/DriverError.h"
-#include "platform/db/PostgresFunctions.h"
 #include "platform/db/Statement.h"
+#include "platform/db/engine/EngineFailure.h"
+#include "platform/db/engine/PostgresFunctions.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TemporaryDatabase.h"
 
@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -148,7 +149,7 @@ TEST_F(Postgres, AWriterWaitingLongerThanTheBusyTimeoutGetsThePortugueseText)
     holder->execDirect(QStringLiteral("UPDATE ITEM SET QT = 2"));
 
     auto waiter = openConnection(QStringLiteral("Busy Timeout=200"));
-    const QString waitedTooLong = lockConflictText(QStringLiteral("55P03"));
+    const QString waitedTooLong = lockTimedOutText();
     for (const QString& step : {QStringLiteral("branch"), QStringLiteral("row")}) {
         waiter->beginTransaction();
         try {
@@ -168,6 +169,66 @@ TEST_F(Postgres, AWriterWaitingLongerThanTheBusyTimeoutGetsThePortugueseText)
     waiter->commit();
     holder->commit();
     EXPECT_EQ(scalar(*waiter, QStringLiteral("SELECT QT FROM ITEM")).toDouble(), 2.0);
+}
+
+// An administrator ends the terminal's backend inside its transaction, just before its commit, and
+// right after it: nothing half-written, and each answer says what the operator can rely on.
+TEST_F(Postgres, ABackendTerminatedInsideAtOrAfterTheTransactionIsToldApart)
+{
+    auto admin = openConnection();
+    admin->execDirect(QStringLiteral("CREATE TABLE ITEM (NR VARCHAR(3) PRIMARY KEY, QT FLOAT)"));
+    admin->execDirect(QStringLiteral("INSERT INTO ITEM VALUES ('001', 1)"));
+    const auto terminate = [&admin](Connection& terminal) {
+        const QString pid = scalar(terminal, QStringLiteral("SELECT pg_backend_pid()")).toString();
+        admin->execDirect(QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pid));
+    };
+    const auto failureOf = [](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const DatabaseError& error) {
+            return error.text();
+        }
+        return QStringLiteral("<no failure>");
+    };
+    const QString administrator = QStringLiteral("terminating connection");
+
+    {
+        auto terminal = openConnection();
+        terminal->beginTransaction();
+        terminal->execDirect(QStringLiteral("UPDATE ITEM SET QT = 2"));
+        terminate(*terminal);
+        const QString inside =
+            failureOf([&] { terminal->execDirect(QStringLiteral("UPDATE ITEM SET QT = 3")); });
+        EXPECT_TRUE(inside.startsWith(
+            failureText(FailureKind::ConnectionLost, FailureMoment::InsideTransaction, {})))
+            << inside.toStdString();
+        EXPECT_TRUE(inside.contains(administrator)) << inside.toStdString();
+    }
+    {
+        auto terminal = openConnection();
+        terminal->beginTransaction();
+        terminal->execDirect(QStringLiteral("UPDATE ITEM SET QT = 4"));
+        terminate(*terminal);
+        const QString atCommit = failureOf([&] { terminal->commit(); });
+        EXPECT_TRUE(atCommit.startsWith(commitOutcomeUnknownText())) << atCommit.toStdString();
+        EXPECT_FALSE(terminal->inTransaction());
+    }
+    {
+        auto terminal = openConnection();
+        terminal->beginTransaction();
+        terminal->execDirect(QStringLiteral("UPDATE ITEM SET QT = 5"));
+        terminal->commit();
+        terminate(*terminal);
+        Statement reread(QStringLiteral("releitura"), StatementKind::Query,
+                         {QStringLiteral("SELECT QT FROM ITEM")}, {});
+        reread.setConnection(terminal.get());
+        const QString rereadFailure = failureOf([&] { reread.open(); });
+        EXPECT_TRUE(rereadFailure.startsWith(
+            failureText(FailureKind::ConnectionLost, FailureMoment::OutsideTransaction, {})))
+            << rereadFailure.toStdString();
+    }
+    // Only the committed change stands.
+    EXPECT_EQ(scalar(*admin, QStringLiteral("SELECT QT FROM ITEM")).toDouble(), 5.0);
 }
 
 TEST_F(Postgres, DatesKeepTheTerminalsLocalTimeWhateverTheServersZone)
@@ -213,10 +274,12 @@ TEST_F(Postgres, ColumnsComeBackSpelledAsTheStatementWritesThem)
     EXPECT_EQ(query.fieldAsFloat(QStringLiteral("vrtotal")), 2.5);
 }
 
-TEST_F(Postgres, SchemaScriptDefinesTheFunctionsTheModuleCreates)
+TEST_F(Postgres, TheFunctionsHaveOneTextWhichTheSchemaScriptNames)
 {
-    EXPECT_TRUE(bundledScript(saleSchemaScriptName(SqlDialect::Postgres))
-                    .contains(postgresFunctionsScript()));
+    const QString schema = bundledScript(saleSchemaScriptName(SqlDialect::Postgres));
+    EXPECT_FALSE(schema.contains(QLatin1String("CREATE OR REPLACE FUNCTION")));
+    EXPECT_TRUE(schema.contains(QLatin1String("platform/db/engine/postgresql-functions.sql")));
+    EXPECT_EQ(postgresFunctionsScript().count(QLatin1String("CREATE OR REPLACE FUNCTION")), 5);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/db/SqlDialect.h"
 
+#include "db/SaleSchema.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Statement.h"
 #include "tests/support/TemporaryDatabase.h"
@@ -156,6 +157,16 @@ TEST_F(SqliteFunctions, RewrittenStatementTextsRunOnSqlite)
     items.next();
     EXPECT_EQ(items.fieldAsString(QStringLiteral("TXPRODCOMVEN")), QStringLiteral("Suco"));
     EXPECT_EQ(items.fieldAsFloat(QStringLiteral("TOTAL")), 3.0);
+}
+
+TEST(SaleSchema, TablesAreDroppedInAFormEveryVersionOfTheServerTakes)
+{
+    // DROP TABLE IF EXISTS needs SQL Server 2016.
+    EXPECT_EQ(dropTableText(SqlDialect::MsSql, QStringLiteral("COMANDAVEN")),
+              QStringLiteral("IF OBJECT_ID('COMANDAVEN', 'U') IS NOT NULL DROP TABLE COMANDAVEN"));
+    for (const SqlDialect dialect : {SqlDialect::Sqlite, SqlDialect::Postgres})
+        EXPECT_EQ(dropTableText(dialect, QStringLiteral("T")),
+                  QStringLiteral("DROP TABLE IF EXISTS T"));
 }
 
 } // namespace

@@ -2,11 +2,11 @@
 // text and values through Qt's own SQLite driver on the same connection and expects the same
 // stored bytes, the same values read back and the same error texts.
 
-#include "platform/db/SqliteStatement.h"
+#include "platform/db/engine/SqliteStatement.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
-#include "platform/db/DriverError.h"
+#include "platform/db/engine/DriverText.h"
 #include "platform/db/Statement.h"
 #include "tests/support/QtPrinters.h"
 

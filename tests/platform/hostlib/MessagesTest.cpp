@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/hostlib/ErrorMessage.h"
+#include "platform/hostlib/HostHooks.h"
 #include "platform/hostlib/MessageService.h"
 #include "tests/support/RecordingMessageService.h"
 
@@ -82,7 +83,7 @@ TEST(MessageService, HostKindsKeepTheirValues)
 
 TEST(MessageService, DefaultWritesToStandardErrorAndSaysNoToQuestions)
 {
-    setMessageService(nullptr);
+    messageHook.install({});
     testing::internal::CaptureStderr();
     const bool question =
         Mensagem(QStringLiteral("Excluir o item?"), {}, {}, {}, TTipoMsg::Pergunta, {}, {}, 0);
@@ -165,6 +166,17 @@ TEST(ADOExceptionMessage, AShortPasswordNeverGarblesTheDigitsOfAMessage)
         QStringLiteral("Comanda 1002 recusada pelo servidor (Provider=SQLOLEDB.1;Pwd=00)"));
     EXPECT_EQ(ADOExceptionMessage(error, &connection, {}),
               QStringLiteral("Comanda 1002 recusada pelo servidor (Provider=SQLOLEDB.1;Pwd=***)"));
+}
+
+TEST(ADOExceptionMessage, AFailureWithoutWordsStillGetsAText)
+{
+    EXPECT_EQ(ADOExceptionMessage(DatabaseError(QString()), nullptr, QString()),
+              wordlessFailureText(ModuleError::Kind::Database));
+    EXPECT_EQ(ADOExceptionMessage(ModuleError(ModuleError::Kind::BadPacket, QStringLiteral(" ")),
+                                  nullptr, QString()),
+              QStringLiteral("Os dados recebidos estão incompletos."));
+    EXPECT_EQ(ADOExceptionMessage(std::runtime_error(""), nullptr, QString()),
+              QStringLiteral("Erro inesperado sem descrição."));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #include "SqliteStatement.h"
 
-#include "DatabaseError.h"
-#include "DriverError.h"
+#include "EngineFailure.h"
+#include "SqliteEngine.h"
+#include "platform/db/DatabaseError.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -18,10 +19,8 @@ namespace {
 [[noreturn]] void failWith(sqlite3* handle, const char* driverText)
 {
     // A busy or locked database reads as the lock conflict the operator can simply repeat.
-    if (const QString conflict =
-            lockConflictText(QString::number(sqlite3_extended_errcode(handle)));
-        !conflict.isEmpty())
-        throw DatabaseError(conflict);
+    if (isSqliteLockConflict(sqlite3_extended_errcode(handle)))
+        throw DatabaseError(lockTimedOutText());
     const QString server =
         QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(handle))).trimmed();
     throw DatabaseError(server.isEmpty() ? QString::fromLatin1(driverText) : server);
@@ -269,9 +268,9 @@ bool SqliteStatement::step()
         reset();
         failWith(m_handle, "Unable to fetch row");
     }
-    if (const QString conflict = lockConflictText(QString::number(rc)); !conflict.isEmpty()) {
+    if (isSqliteLockConflict(rc)) {
         reset();
-        throw DatabaseError(conflict);
+        throw DatabaseError(lockTimedOutText());
     }
     const QString server =
         QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(m_handle))).trimmed();
