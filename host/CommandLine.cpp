@@ -206,14 +206,15 @@ QStringList markOption(const Invocation& call)
     return listOption(call, QStringLiteral("mark"));
 }
 
-// The number of people of an even split: a whole number of at least 2, as the screen asks.
+// The number of people of an even split: a whole number from 2 to 99, as the screen's keypad
+// takes it (two digits).
 int peopleOption(const Invocation& call)
 {
     bool ok = false;
     const int people = call.required(QStringLiteral("people")).toInt(&ok);
-    if (!ok || people < 2)
+    if (!ok || people < 2 || people > 99)
         throw UsageError(QStringLiteral("--people: a quantidade de pessoas deve ser um número "
-                                        "inteiro maior que 1"));
+                                        "inteiro de 2 a 99"));
     return people;
 }
 

@@ -74,14 +74,22 @@ Statement& reopenForComanda(Statement& query, const QString& CDFILIAL, const QSt
 
 // Shares among the comanda's positions, and shares of a split into comandas that it received
 // or sent: both at once make each undo keep to its own kind.
-bool holdsBothKinds(TrdmDividirConta& module, const QString& CDFILIAL, const QString& NRVENDAREST,
-                    const QString& NRCOMANDA)
+struct ShareKinds
+{
+    bool positions = false;
+    bool comandas = false;
+    bool crossing = false; // shares it sent that lie in other comandas, or received from one
+};
+
+ShareKinds shareKindsOf(TrdmDividirConta& module, const QString& CDFILIAL,
+                        const QString& NRVENDAREST, const QString& NRCOMANDA)
 {
     Statement& kinds = reopenForComanda(module.adqShareKinds, CDFILIAL, NRVENDAREST, NRCOMANDA);
-    const bool both = kinds.fieldAsFloat(QStringLiteral("QTPARTESPOSICAO")) > 0 &&
-                      kinds.fieldAsFloat(QStringLiteral("QTPARTESCOMANDA")) > 0;
+    const ShareKinds held{kinds.fieldAsFloat(QStringLiteral("QTPARTESPOSICAO")) > 0,
+                          kinds.fieldAsFloat(QStringLiteral("QTPARTESCOMANDA")) > 0,
+                          kinds.fieldAsFloat(QStringLiteral("QTPARTESCRUZADAS")) > 0};
     kinds.close();
-    return both;
+    return held;
 }
 
 // Which saved rows an undo of one kind answers for: those whose shares are of its kind; a
@@ -128,7 +136,16 @@ UndoScope undoScope(TrdmDividirConta& module, ShareOrigin origin, const QString&
                     const QString& NRVENDAREST, const QString& NRCOMANDA)
 {
     UndoScope scope;
-    scope.bothKinds = holdsBothKinds(module, CDFILIAL, NRVENDAREST, NRCOMANDA);
+    const ShareKinds held = shareKindsOf(module, CDFILIAL, NRVENDAREST, NRCOMANDA);
+    scope.bothKinds = held.positions && held.comandas;
+    if (origin == ShareOrigin::Positions && !held.positions && held.crossing) {
+        // Only shares of splits into comandas, some across comandas: the whole-comanda undo
+        // would delete shares other comandas sent here and put back rows whose shares still lie
+        // in other comandas, even when the sums happen to match. There is nothing of its own
+        // kind to undo. (People splits alone stay in the comanda and undo as always.)
+        scope.refused = true;
+        return scope;
+    }
     if (!scope.bothKinds) {
         scope.refused = !sameSummedQuantity(
             summedShareQuantity(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA),
@@ -187,15 +204,18 @@ QVariant undoOneItem(TrdmDividirConta& module, ShareOrigin origin, const QString
                      const QString& NRVENDAREST, const QString& NRCOMANDA,
                      const QString& NRPRODCOMVEN)
 {
-    TransactionGuard transaction(module.adcDividirConta);
+    // Opened inside the try: a transaction that cannot start (a lost connection, another
+    // terminal holding the write lock) is answered as a text, never thrown at a host.
+    const bool insideCaller = module.adcDividirConta.inTransaction();
     try {
+        TransactionGuard transaction(module.adcDividirConta);
         module.adcDividirConta.serializeWriters(CDFILIAL);
         deleteShares(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA, NRPRODCOMVEN);
         module.restoreSavedRows(CDFILIAL, NRVENDAREST, NRCOMANDA, NRPRODCOMVEN);
         transaction.commit();
         return {};
     } catch (const std::exception& error) {
-        if (!transaction.ownsTransaction())
+        if (insideCaller)
             throw; // the split that runs this owns the transaction and its failure
         return module.failureAnswer(error);
     }

@@ -260,8 +260,9 @@ TEST_F(CommandLine, RequestsTypedByHandSplitAsTheScreenWould)
         {{"--mark", "000002", "--label", "0000000012", "--to", "12", "--store", "01"},
          1,
          "já selecionada"},
-        {{"--mark", "000002", "--label", "0000000012", "--people", "1"}, 2, "maior que 1"},
-        {{"--mark", "000002", "--label", "0000000012", "--people", "x"}, 2, "maior que 1"},
+        {{"--mark", "000002", "--label", "0000000012", "--people", "1"}, 2, "de 2 a 99"},
+        {{"--mark", "000002", "--label", "0000000012", "--people", "x"}, 2, "de 2 a 99"},
+        {{"--mark", "000002", "--label", "0000000012", "--people", "100000000"}, 2, "de 2 a 99"},
         {{"--mark", "000002", "--label", "0000000012"}, 2, "use --to ou --people"},
     };
     for (const Refusal& refusal : refusals) {
@@ -478,6 +479,55 @@ TEST_F(CommandLine, DryRunAnswersTheSharesTheSplitWritesAndExactCentsKeepsEveryC
         ASSERT_EQ(run(QStringList{"undo", "--mode", "positions"} + comanda).code, 0);
         EXPECT_EQ(itemRows(), rowsBefore);
     }
+}
+
+// Two comandas each sending a share of an item to the other hold only shares of splits into
+// comandas; an undo by positions there must leave every one of them alone, however the sums
+// fall, and each split into comandas can still be undone afterwards.
+TEST_F(CommandLine, AnUndoByPositionsLeavesSharesOfSplitsIntoComandasAlone)
+{
+    const QStringList first{"--db", db, "0001", "0000000001", "0000000101"};
+    const QStringList second{"--db", db, "0001", "0000000002", "0000000201"};
+    const auto rowsOf = [&](const QStringList& comanda) {
+        return run(QStringList{"items"} + comanda).json().toObject().value("rows").toArray();
+    };
+    const QJsonArray firstBefore = rowsOf(first);
+    const QJsonArray secondBefore = rowsOf(second);
+    ASSERT_EQ(run(QStringList{"split-comandas"} + first +
+                  QStringList{"--mark", "000001", "--label", "0000000012", "--to", "0000000021",
+                              "--store", "01"})
+                  .code,
+              0);
+    ASSERT_EQ(run(QStringList{"split-comandas"} + second +
+                  QStringList{"--mark", "000002", "--label", "0000000021", "--to", "0000000012",
+                              "--store", "01"})
+                  .code,
+              0);
+    const QJsonArray firstSplit = rowsOf(first);
+    const QJsonArray secondSplit = rowsOf(second);
+
+    const CliRun refused = run(QStringList{"undo", "--mode", "positions"} + first);
+    EXPECT_EQ(refused.code, 0) << refused.err.toStdString();
+    EXPECT_EQ(refused.json().toObject().value("answer"), false);
+    EXPECT_EQ(rowsOf(first), firstSplit);
+    EXPECT_EQ(rowsOf(second), secondSplit);
+
+    for (const QStringList& comanda : {second, first}) {
+        const CliRun undo = run(QStringList{"undo", "--mode", "comandas"} + comanda);
+        EXPECT_EQ(undo.json().toObject().value("answer"), true) << undo.out.toStdString();
+    }
+    const auto sorted = [](const QJsonArray& rows) {
+        QStringList texts;
+        for (const QJsonValue& row : rows) {
+            QJsonArray r = row.toArray();
+            r[12] = QJsonValue(); // NRMESADSCOMORIT: not saved by a split
+            texts << QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact));
+        }
+        texts.sort();
+        return texts;
+    };
+    EXPECT_EQ(sorted(rowsOf(first)), sorted(firstBefore));
+    EXPECT_EQ(sorted(rowsOf(second)), sorted(secondBefore));
 }
 
 TEST_F(CommandLine, TheProgramReadsARequestFromStandardInput)

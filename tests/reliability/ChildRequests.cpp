@@ -117,6 +117,12 @@ bool isUndoDone(const QByteArray& out)
     return QJsonDocument::fromJson(out).object().value(QLatin1String("answer")) == QJsonValue(true);
 }
 
+bool isUndoRefused(const QByteArray& out)
+{
+    return QJsonDocument::fromJson(out).object().value(QLatin1String("answer")) ==
+           QJsonValue(false);
+}
+
 int secondsFrom(const char* variable, int fallback)
 {
     bool ok = false;

@@ -45,6 +45,8 @@ ChildRun runChild(const QStringList& arguments, int killAfterMs = -1);
 // The answer of a split that stood, and of an undo that was done.
 bool isSplitAnswer(const QByteArray& out);
 bool isUndoDone(const QByteArray& out);
+// The undo answered false: refused, nothing changed.
+bool isUndoRefused(const QByteArray& out);
 
 // The seconds a bounded loop runs: the environment variable's value, else `fallback`.
 int secondsFrom(const char* variable, int fallback);

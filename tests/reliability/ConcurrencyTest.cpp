@@ -52,7 +52,7 @@ TEST(ConcurrencyTest, TerminalsSplittingAndUndoingOneSaleLoseNothing)
     const int seconds = secondsFrom("DC_CONCURRENCY_SECONDS", 10);
     std::vector<Terminal> terminals(4);
     QStringList failures;
-    int splits = 0, staleSplits = 0, undos = 0;
+    int splits = 0, staleSplits = 0, undos = 0, refusedUndos = 0;
     bool stopping = false;
     QEventLoop loop;
 
@@ -91,6 +91,8 @@ TEST(ConcurrencyTest, TerminalsSplittingAndUndoingOneSaleLoseNothing)
             ++staleSplits;
         else if (!terminal.split && p.exitCode() == 0 && isUndoDone(out))
             ++undos;
+        else if (!terminal.split && p.exitCode() == 0 && isUndoRefused(out))
+            ++refusedUndos;
         else
             failures << what;
         if (!stopping)
@@ -120,7 +122,8 @@ TEST(ConcurrencyTest, TerminalsSplittingAndUndoingOneSaleLoseNothing)
     for (Terminal& terminal : terminals)
         terminal.program->waitForFinished(60000);
 
-    std::printf("%d splits, %d stale splits refused, %d undos\n", splits, staleSplits, undos);
+    std::printf("%d splits, %d stale splits refused, %d undos, %d refused\n", splits, staleSplits,
+                undos, refusedUndos);
     EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
     EXPECT_GT(splits, 0);
     EXPECT_GT(undos, 0);

@@ -224,6 +224,16 @@ TEST_F(Undo, OneItemUndoOutsideATransactionOwnsItsOwn)
     fault::disarm();
     EXPECT_EQ(failed.typeId(), QMetaType::QString);
     EXPECT_FALSE(connection().inTransaction());
+
+    // A transaction that cannot even start is answered too: the operation is exported, and an
+    // exception would cross into the host.
+    connection().close();
+    QVariant closed;
+    EXPECT_NO_THROW(
+        closed = module().setCancelaDivisaoItem("0001", "0000000001", "0000000101", "000001"));
+    EXPECT_EQ(closed.typeId(), QMetaType::QString);
+    EXPECT_FALSE(closed.toString().isEmpty());
+    connection().open();
 }
 
 } // namespace
