@@ -4,6 +4,8 @@
 #include "screen/DisplayNumbers.h"
 #include "service/ShareArithmetic.h"
 #include "service/ShareLabels.h"
+#include "service/Undo.h"
+#include "service/UndoMismatch.h"
 
 namespace dc {
 
@@ -117,6 +119,37 @@ QString undoResultText(int parts, int items)
 QString undoRefusedText()
 {
     return QStringLiteral("Divisão não desfeita");
+}
+
+QString undoMismatchText(const UndoMismatch& mismatch)
+{
+    auto quantity = [](double value) { return formatDecimal(value, 3); };
+    if (mismatch.items.isEmpty()) {
+        if (sameSummedQuantity(mismatch.shares, mismatch.saved))
+            return QString();
+        return QStringLiteral("As partes somam %1 de %2")
+            .arg(quantity(mismatch.shares), quantity(mismatch.saved));
+    }
+    // The first item in a whole sentence, the others briefly after it.
+    QStringList parts;
+    for (const ItemMismatch& item : mismatch.items) {
+        const bool first = parts.isEmpty();
+        if (item.savedRow) {
+            parts << (first ? QStringLiteral("O item %1 não confere: as partes somam %2 de %3")
+                            : QStringLiteral("item %1: %2 de %3"))
+                         .arg(item.item, quantity(item.shares), quantity(item.saved));
+        } else if (!item.fromComanda.isEmpty()) {
+            parts << (first ? QStringLiteral("As partes do item %1 vindas da comanda %2 somam %3 "
+                                             "sem linha salva nesta comanda")
+                            : QStringLiteral("item %1 da comanda %2: %3 sem linha salva"))
+                         .arg(item.item, item.fromComanda, quantity(item.shares));
+        } else {
+            parts << (first ? QStringLiteral("As partes do item %1 somam %2 sem linha salva")
+                            : QStringLiteral("item %1: %2 sem linha salva"))
+                         .arg(item.item, quantity(item.shares));
+        }
+    }
+    return parts.join(QStringLiteral("; "));
 }
 
 QString rowDetailsText(const QString& product, const ShareLabel* share)

@@ -7,6 +7,7 @@ namespace dc {
 
 struct ShareLabel;
 struct SharePlan;
+struct UndoMismatch;
 
 // The words the split-bill screen, its picker and its keypad show about money and results.
 // Amounts come from the share arithmetic; these only say them.
@@ -41,6 +42,9 @@ QString splitResultText(int split, int refused, TargetKind kind, int targets);
 // "Divisão desfeita: 7 partes voltaram a 3 itens".
 QString undoResultText(int parts, int items);
 QString undoRefusedText();
+// What a refused undo found no longer adding up: "O item 000001 não confere: as partes somam
+// 0,667 de 1,000", then the other items briefly; empty when nothing differs.
+QString undoMismatchText(const UndoMismatch& mismatch);
 
 // The strip under the item grid for the current row: the whole product name and, for a
 // share, "parte 2 de 3 do item 000001" and the comanda it came from.

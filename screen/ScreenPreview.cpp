@@ -189,6 +189,8 @@ void TfrmDividirConta::readShareLabels()
 
 QString TfrmDividirConta::currentRowDetails() const
 {
+    if (!m_undoRefusal.isEmpty())
+        return m_undoRefusal;
     const int row = cdsItProdVend.isActive() ? cdsItProdVend.currentVisibleRow() : -1;
     if (row < 0)
         return QString();

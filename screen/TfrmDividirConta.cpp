@@ -15,6 +15,7 @@
 #include "service/Lookups.h"
 #include "service/Split.h"
 #include "service/Undo.h"
+#include "service/UndoMismatch.h"
 #include "shared/RowLayouts.h"
 
 #include <QMetaType>
@@ -269,6 +270,7 @@ bool TfrmDividirConta::runEvent(const std::function<void()>& handler)
 {
     // What the last confirm or undo brought stays marked until the operator's next action.
     m_newRows.clear();
+    m_undoRefusal.clear();
     const bool completed = dispatchEvent(
         handler, [this] { abandonPendingEdits(); },
         [this](const QString& text) { showErrorNotice(text); });
@@ -677,6 +679,12 @@ void TfrmDividirConta::sbtCancelarClick()
     } else {
         m_resultLine = undoRefusedText();
         notice(msgkey::CONTA_RECEB);
+        // The answer only says "refused": read, without writing, which item no longer adds
+        // up, with the same kind rules as the undo that refused.
+        const ShareOrigin kind =
+            idModoDivisao == QLatin1String("1") ? ShareOrigin::Comandas : ShareOrigin::Positions;
+        if (const auto mismatch = getUndoMismatch(kind, filial, sale, comanda))
+            m_undoRefusal = undoMismatchText(*mismatch);
     }
 
     refreshUndoButton();

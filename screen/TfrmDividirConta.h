@@ -148,7 +148,8 @@ public:
     // operator's next action.
     bool isNewRow(int visibleRow) const;
     // The strip under the grid: the current row's whole product name and, for a share,
-    // which part of which item it is and where it came from.
+    // which part of which item it is and where it came from; right after a refused undo,
+    // which item no longer adds up, until the operator's next action.
     QString currentRowDetails() const;
     const QHash<QString, ShareLabel>& shareLabels() const { return m_shareLabels; }
 
@@ -201,6 +202,7 @@ private:
     QString m_previewTargets; // "Posições 01, 02", "3 pessoas", or empty
     QString m_resultLine;
     QSet<QString> m_newRows; // NRPRODCOMVEN
+    QString m_undoRefusal;   // what a refused undo found, shown in the strip
     QHash<QString, ShareLabel> m_shareLabels;
 };
 

@@ -751,6 +751,27 @@ const QList<StatementDef>& safeguardStatements()
              {QStringLiteral("NRVENDAREST"), ParamType::Text},
              {QStringLiteral("NRCOMANDA"), ParamType::Text},
          }},
+        // Every share either undo of the comanda weighs (those in it, and those a split into
+        // comandas sent from it to anywhere in the branch), with the item each came from: read
+        // only after a refusal, to tell the operator which item no longer adds up.
+        {QStringLiteral("adqUndoShares"),
+         StatementKind::Query,
+         {
+             QStringLiteral("SELECT NRVENDAREST, NRCOMANDA, NRPRODCOMVEN, NRPRODORIG,"),
+             QStringLiteral("       NRCOMANDAORI, DSCOMANDAORI, NRPRODCOMORI,"),
+             QStringLiteral("       ISNULL(QTPRODCOMVEN,0) AS QTPRODCOMVEN"),
+             QStringLiteral("  FROM ITCOMANDAVEN"),
+             QStringLiteral(" WHERE CDFILIAL      = :P_CDFILIAL"),
+             QStringLiteral("   AND IDDIVIDECONTA = 'S'"),
+             QStringLiteral("   AND ((NRVENDAREST = :P_NRVENDAREST AND NRCOMANDA = :P_NRCOMANDA)"),
+             QStringLiteral("        OR NRCOMANDAORI = :P_NRCOMANDA)"),
+         },
+         {
+             {QStringLiteral("P_CDFILIAL"), ParamType::Text},
+             {QStringLiteral("P_NRVENDAREST"), ParamType::Text},
+             {QStringLiteral("P_NRCOMANDA"), ParamType::Text},
+             {QStringLiteral("P_NRCOMANDA"), ParamType::Text},
+         }},
     };
     return defs;
 }

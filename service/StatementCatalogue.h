@@ -35,6 +35,8 @@ const QList<StatementDef>& catalogueStatements();
 // still come from each: with both kinds in a comanda, each undo keeps to its own.
 // adqShareOrigins reads where the shares of a comanda came from and their sibling shares, for
 // the screen to label them (ShareLabels.h).
+// adqUndoShares lists the shares either undo of a comanda weighs, with the item each came
+// from, for the screen to name what no longer adds up after a refused undo (UndoMismatch.h).
 const QList<StatementDef>& safeguardStatements();
 
 // Texts that replace a catalogue text on the embedded engine, by statement name. SQLite runs

@@ -3,6 +3,7 @@
 #include "screen/DisplayNumbers.h"
 #include "service/ShareArithmetic.h"
 #include "service/ShareLabels.h"
+#include "service/UndoMismatch.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,23 @@ TEST(PreviewTexts, MoneyAndTheLinesTheOperatorReads)
         {undoResultText(7, 3), "Divisão desfeita: 7 partes voltaram a 3 itens"},
         {undoResultText(2, 1), "Divisão desfeita: 2 partes voltaram a 1 item"},
         {rowDetailsText("Picanha na chapa ", nullptr), "Picanha na chapa"},
+        // A refused undo: the first item whole, the others briefly; quantities to 3 places.
+        {undoMismatchText({2.0 / 3, 1, {{"000001", "", 2.0 / 3, 1, true}}}),
+         "O item 000001 não confere: as partes somam 0,667 de 1,000"},
+        {undoMismatchText({2,
+                           4,
+                           {{"000001", "", 0, 1, true},
+                            {"000003", "", 1.5, 2, true},
+                            {"000004", "", 0.5, 0, false}}}),
+         "O item 000001 não confere: as partes somam 0,000 de 1,000; item 000003: 1,500 de "
+         "2,000; item 000004: 0,500 sem linha salva"},
+        {undoMismatchText({1, 0, {{"000001", "0000000012", 1, 0, false}}}),
+         "As partes do item 000001 vindas da comanda 0000000012 somam 1,000 sem linha salva "
+         "nesta comanda"},
+        {undoMismatchText({0.5, 0, {{"000002", "", 0.5, 0, false}}}),
+         "As partes do item 000002 somam 0,500 sem linha salva"},
+        {undoMismatchText({1.5, 2, {}}), "As partes somam 1,500 de 2,000"},
+        {undoMismatchText({2, 2, {}}), ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.shown, c.expected);

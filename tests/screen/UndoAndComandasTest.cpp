@@ -75,6 +75,62 @@ TEST_F(UndoAndComandas, RefusedUndoKeepsTheListAndEmptiesTheTargets)
     EXPECT_TRUE(form.sbtCancelarEnabled());
     EXPECT_EQ(form.cdsItProdVend.recNo(), 1);
     EXPECT_TRUE(form.cdsComandas.isEmpty());
+    // The strip says what no longer adds up, until the operator's next action.
+    EXPECT_EQ(form.resultLine(), "Divisão não desfeita");
+    EXPECT_EQ(form.currentRowDetails(),
+              "O item 000001 não confere: as partes somam 0,900 de 1,000");
+    toggleItem("000004");
+    EXPECT_EQ(form.resultLine(), "Divisão não desfeita");
+    EXPECT_NE(form.currentRowDetails(),
+              "O item 000001 não confere: as partes somam 0,900 de 1,000");
+}
+
+// Split into comandas, then the share the other comanda received is taken away there: the
+// undo from the origin is refused with the same notice, and the strip names the item.
+TEST_F(UndoAndComandas, RefusedUndoFromTheOriginNamesTheItemWhoseShareWasTakenAway)
+{
+    TfrmDividirConta& form = start("1");
+    pick(targetRows({Main, OtherSale}));
+    toggleItem("000001");
+    ASSERT_TRUE(run(&TfrmDividirConta::sbtConfirmarClick));
+    exec("DELETE FROM ITCOMANDAVEN WHERE NRCOMANDA = '0000000201' AND NRCOMANDAORI = "
+         "'0000000101'");
+    const QString before = snapshot();
+
+    EXPECT_TRUE(run(&TfrmDividirConta::sbtCancelarClick));
+    EXPECT_EQ(messages.texts(),
+              QStringList{"Operação bloqueada! Ao menos uma conta já foi recebida."});
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(form.resultLine(), "Divisão não desfeita");
+    EXPECT_EQ(form.currentRowDetails(),
+              "O item 000001 não confere: as partes somam 0,500 de 1,000");
+}
+
+// A detail that cannot be read leaves the refusal as it always read.
+TEST_F(UndoAndComandas, RefusedUndoWithoutTheDetailStillShowsTheNotice)
+{
+    exec("UPDATE ITCOMANDAVEN SET QTPRODCOMVEN = 0.4 WHERE NRCOMANDA = '0000000102' AND "
+         "NRPRODCOMVEN = '000002'");
+    TfrmDividirConta& form = start("2", "0000000102", "0000000013");
+    // The refusal has read its sums; while its notice is up the saved rows' table goes, so
+    // the detail's own read fails.
+    struct TableTakenAway : RecordingMessageService
+    {
+        std::function<void()> takeAway;
+        bool show(const MessageCall& call) override
+        {
+            takeAway();
+            return RecordingMessageService::show(call);
+        }
+    } notices;
+    notices.takeAway = [this] { exec("ALTER TABLE ITCMDVENORIG RENAME TO ITCMDVENORIG_OUT"); };
+    const ScopedMessageService onNotice(notices);
+    EXPECT_TRUE(run(&TfrmDividirConta::sbtCancelarClick));
+    EXPECT_EQ(notices.texts(),
+              QStringList{"Operação bloqueada! Ao menos uma conta já foi recebida."});
+    EXPECT_EQ(form.resultLine(), "Divisão não desfeita");
+    EXPECT_EQ(form.currentRowDetails(), "Batata frita — parte 1 de 2 do item 000001")
+        << "the first row, as the strip always shows it";
 }
 
 TEST_F(UndoAndComandas, AnUndoErrorIsShownAndLeavesTheScreenAsItWas)

@@ -10,6 +10,7 @@
 #include "db/SaleSchema.h"
 #include "platform/db/Connection.h"
 #include "platform/hostlib/HostHooks.h"
+#include "platform/hostlib/MessageService.h"
 #include "platform/keypad/KeypadShareLine.h"
 #include "platform/widgets/KeypadDialog.h"
 #include "platform/widgets/MessageBoxWindow.h"
@@ -171,6 +172,29 @@ bool saveSplitResult(DemoRestaurant& demo, const QString& folder)
     return save(window, folder, QStringLiteral("dividir-conta-depois-da-divisao.png"));
 }
 
+// Another terminal changed a seat's share of comanda 0000000013's portion, so its undo is
+// refused: once the notice is closed, the strip names the item and what its shares add up to.
+bool saveUndoRefused(DemoRestaurant& demo, const QString& folder)
+{
+    // The notice itself has a picture of its own; here it is answered without a window.
+    struct NoticeClosed : MessageService
+    {
+        bool show(const MessageCall&) override { return true; }
+    } notices;
+    const ScopedMessageService closed(notices);
+
+    TfrmDividirConta screen;
+    screen.InicializaForm(demo.items(QStringLiteral("0000000001"), QStringLiteral("0000000102")),
+                          QStringLiteral("0000000102"), QStringLiteral("2"));
+    screen.dsComanda = QStringLiteral("0000000013");
+    ensureDataModule().adcDividirConta.execDirect(
+        QStringLiteral("UPDATE ITCOMANDAVEN SET QTPRODCOMVEN = 0.4 WHERE CDFILIAL = '0001' AND "
+                       "NRCOMANDA = '0000000102' AND NRPRODCOMVEN = '000002'"));
+    SplitBillWindow window(screen);
+    screen.runEvent(&TfrmDividirConta::sbtCancelarClick);
+    return save(window, folder, QStringLiteral("dividir-conta-desfazer-recusado.png"));
+}
+
 // A screen splitting comanda 0000000012 into comandas with the picanha and the beers marked:
 // what the picker and the people keypad show beside their own choices.
 struct MarkedForComandas
@@ -273,8 +297,9 @@ int main(int argc, char** argv)
         bool ok = saveScreens(demo, folder);
         ok &= saveHostWindows(demo, folder);
         saveOtherWindows(demo, folder);
-        // Last: it writes the split into the demo database.
+        // Last: these write into the demo database.
         ok &= saveSplitResult(demo, folder);
+        ok &= saveUndoRefused(demo, folder);
         return ok ? 0 : 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
