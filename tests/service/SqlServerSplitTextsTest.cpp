@@ -41,7 +41,7 @@ TEST(SqlServerSplit, TheSessionTheTransactionAndTheBranchLockComeBeforeTheLocked
         "'Transaction', @LockTimeout = 3000;\n"
         "SET NOCOUNT OFF;\n"
         "SELECT @result AS RESULT",
-        "SELECT QTPRODCOMVEN, VRDESCCOMVEN, VRACRCOMVEN\n"
+        "SELECT QTPRODCOMVEN, VRDESCCOMVEN, VRACRCOMVEN, VRPRECCOMVEN, NRLUGARMESA\n"
         "  FROM ITCOMANDAVEN WITH (UPDLOCK, ROWLOCK)\n"
         " WHERE CDFILIAL     = @P1\n"
         "   AND NRVENDAREST  = @P2\n"

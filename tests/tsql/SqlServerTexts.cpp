@@ -12,7 +12,9 @@
 #include "db/SaleSchema.h"
 #include "host/DemoListing.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
 #include "platform/db/Statement.h"
+#include "platform/db/engine/SqlServerEngine.h"
 #include "platform/errors/ModuleError.h"
 #include "platform/hostlib/ConnectionConfig.h"
 #include "platform/hostlib/NextNumberGenerator.h"
@@ -94,6 +96,8 @@ std::vector<TextSource> textSources()
         {QStringLiteral("serializeWriters"),
          [](Connection& c) {
              c.beginTransaction();
+             // sp_getapplock's status as the server answers a lock granted at once.
+             RecordingSqlDriver::answerQueriesWith({QStringLiteral("RESULT")}, {{0}});
              c.serializeWriters(QStringLiteral("0001"));
              c.commit();
              return QStringList();
@@ -132,8 +136,51 @@ std::vector<TextSource> textSources()
              findComanda(c, QStringLiteral("0001"), QStringLiteral("1"), QStringLiteral("12"));
              return QStringList();
          }},
-        // Texts the SQL Server engine makes itself go here, one line each, e.g.
-        // {QStringLiteral("lockTimeout"), [](Connection&) { return QStringList{...}; }},
+        // The SQL Server engine's own texts, as its functions make them (most were sent above:
+        // they show as the same text); a path that stops sending one still has it checked.
+        {QStringLiteral("engineSession"),
+         [](Connection&) {
+             return sqlServerSessionSetup(ConnectionString::parse(RecordingConnection));
+         }},
+        {QStringLiteral("engineTransaction"),
+         [](Connection&) {
+             return QStringList{sqlServerBeginText(), sqlServerCommitText(),
+                                sqlServerRollbackText()};
+         }},
+        {QStringLiteral("engineWriterLock"),
+         [](Connection&) {
+             return QStringList{sqlServerSentText(sqlServerWriterLockText(0)),
+                                sqlServerSentText(sqlServerWriterLockText(5000))};
+         }},
+        {QStringLiteral("engineUpdateLockHint"),
+         [](Connection&) {
+             return QStringList{QStringLiteral("SELECT QTPRODCOMVEN FROM ITCOMANDAVEN %1 WHERE "
+                                               "CDFILIAL = ?")
+                                    .arg(sqlServerUpdateLockHint())};
+         }},
+        {QStringLiteral("engineCharindexCast"),
+         [](Connection&) {
+             return QStringList{sqlServerSentText(sqlServerText(QStringLiteral(
+                 "SELECT NRCOMANDA FROM COMANDAVEN WHERE CHARINDEX(NRCOMANDA, ?) > 0")))};
+         }},
+        {QStringLiteral("sqlServerTexts"),
+         [](Connection&) {
+             QStringList texts;
+             for (const QString& name : sqlServerTexts().keys()) {
+                 const StatementDef& def = findStatementDef(name);
+                 const Statement statement(def.name, def.kind, sqlServerTexts().value(name),
+                                           def.params);
+                 texts << sqlServerSentText(sqlServerText(statement.positionalText()));
+             }
+             return texts;
+         }},
+        {QStringLiteral("dropTableText"),
+         [](Connection&) {
+             QStringList texts;
+             for (const QString& table : SaleTables + QStringList{QStringLiteral("PIMPROXCODIGO")})
+                 texts << dropTableText(SqlDialect::MsSql, table);
+             return texts;
+         }},
     };
     sources.insert(sources.end(), others.begin(), others.end());
     return sources;
