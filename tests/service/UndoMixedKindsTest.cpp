@@ -7,6 +7,7 @@
 #include "service/ShareOrigin.h"
 #include "service/Split.h"
 #include "service/Undo.h"
+#include "service/UndoMismatch.h"
 
 namespace dc::test {
 namespace {
@@ -234,6 +235,76 @@ TEST_F(UndoMixedKinds, AMissingShareRefusesOnlyItsOwnKind)
               QStringLiteral("2"));
     // Only the positions kind is left, and it still does not add up.
     EXPECT_EQ(undo(Kind::Positions, SaleA, A), QVariant(false));
+}
+
+// A's 000002 split among two seats, then both seat shares split into B and A itself. The saved
+// copies of the seat shares do not record which item they came from, and put back they are
+// ordinary items again: nothing links them to the saved 000002 any more. Both undos of A refuse
+// and change nothing; B has nothing of its own to undo.
+TEST_F(UndoMixedKinds, SeatSharesSplitAgainIntoComandasAreRefusedByBothUndosAndKeptWhole)
+{
+    using Kind = ShareOrigin;
+    for (const bool exact : {false, true}) {
+        SCOPED_TRACE(QStringLiteral("exact cents %1").arg(exact).toStdString());
+        arrange(exact);
+        EXPECT_EQ(refusedList(setDividirConta(marked({"000002"}), positionRows(2, {"01", "02"}))),
+                  QString());
+        const QStringList seats =
+            rows("SELECT NRPRODCOMVEN FROM ITCOMANDAVEN WHERE NRPRODORIG = '000002' ORDER BY 1");
+        ASSERT_EQ(seats.size(), 2);
+        EXPECT_EQ(
+            refusedList(setDividirContaCMD(marked(seats), targetRows({RowB, RowA}), RowA.at(3))),
+            QString());
+        EXPECT_EQ(amountSums(), m_sums);
+        const QString before = snapshot();
+
+        for (const Kind kind : {Kind::Comandas, Kind::Positions}) {
+            EXPECT_EQ(undo(kind, SaleA, A), QVariant(false));
+            EXPECT_EQ(snapshot(), before);
+            // The strip names the item whose shares are gone: 000002, saved whole.
+            const std::optional<UndoMismatch> mismatch = getUndoMismatch(kind, Branch, SaleA, A);
+            ASSERT_TRUE(mismatch.has_value());
+            ASSERT_FALSE(mismatch->items.isEmpty());
+            EXPECT_EQ(mismatch->items.first().item, QStringLiteral("000002"));
+            EXPECT_EQ(mismatch->items.first().shares, 0.0);
+            EXPECT_EQ(mismatch->items.first().saved, 3.0);
+        }
+        EXPECT_EQ(undo(Kind::Positions, SaleB, B), QVariant(false)); // only what it received
+        EXPECT_EQ(undo(Kind::Comandas, SaleB, B), QVariant(true));   // it sent nothing
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
+// What the operator would want from the comanda above: the undo by comandas puts the seat
+// shares back as seat shares, then the undo by positions puts back 000002; the other order
+// refuses first and changes nothing.
+TEST_F(UndoMixedKinds, SeatSharesSplitAgainIntoComandasUndoInReverseOrder)
+{
+    GTEST_SKIP() << "A saved row keeps no NRPRODORIG: the seat shares cannot be put back as "
+                    "shares of 000002 without a column the sale tables do not have.";
+    using Kind = ShareOrigin;
+    for (const bool exact : {false, true}) {
+        for (const bool comandasFirst : {true, false}) {
+            arrange(exact);
+            setDividirConta(marked({"000002"}), positionRows(2, {"01", "02"}));
+            const QStringList seats = rows(
+                "SELECT NRPRODCOMVEN FROM ITCOMANDAVEN WHERE NRPRODORIG = '000002' ORDER BY 1");
+            setDividirContaCMD(marked(seats), targetRows({RowB, RowA}), RowA.at(3));
+            if (!comandasFirst) {
+                const QString before = snapshot();
+                EXPECT_EQ(undo(Kind::Positions, SaleA, A), QVariant(false));
+                EXPECT_EQ(snapshot(), before);
+            }
+            EXPECT_EQ(undo(Kind::Comandas, SaleA, A), QVariant(true));
+            EXPECT_EQ(amountSums(), m_sums);
+            EXPECT_EQ(rows("SELECT NRPRODCOMVEN FROM ITCOMANDAVEN WHERE NRPRODORIG = '000002' "
+                           "ORDER BY 1"),
+                      seats);
+            EXPECT_EQ(undo(Kind::Positions, SaleA, A), QVariant(true));
+            EXPECT_EQ(amountSums(), m_sums);
+            expectAllBack();
+        }
+    }
 }
 
 TEST_F(UndoMixedKinds, EveryFailingStatementOfAnUndoOfOneKindLeavesTheDatabaseAsItWas)
