@@ -56,10 +56,17 @@ QVariant markedComandaItems(const QString& CDFILIAL, const QString& NRVENDAREST,
                 QStringLiteral("O produto %1 aparece mais de uma vez em --mark.").arg(number));
         wanted << number;
     }
+    const int share = items.fieldIndex(QStringLiteral("IDDIVIDECONTA"));
     QList<QVariantList> rows = items.rows();
     QStringList found;
     for (QVariantList& row : rows) {
         const bool marked = wanted.contains(row[number].toString());
+        // As on the screen, only a whole item may be marked: a share split again could never
+        // be undone, since its saved copy keeps nothing of the item it came from.
+        if (marked && share >= 0 && row[share].toString() != QLatin1String("N"))
+            throw RequestRefused(QStringLiteral("O produto %1 já é parte de uma divisão; desfaça "
+                                                "a divisão antes de dividi-lo de novo.")
+                                     .arg(row[number].toString()));
         row[check] = marked ? QStringLiteral("S") : QStringLiteral("N");
         if (marked)
             found << row[number].toString();

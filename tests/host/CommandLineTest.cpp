@@ -530,6 +530,34 @@ TEST_F(CommandLine, AnUndoByPositionsLeavesSharesOfSplitsIntoComandasAlone)
     EXPECT_EQ(sorted(rowsOf(second)), sorted(secondBefore));
 }
 
+// The screen marks whole items only; so does a request typed by hand, since a share split
+// again leaves a comanda that neither undo can take back.
+TEST_F(CommandLine, ARequestTypedByHandCannotMarkAShare)
+{
+    const QStringList comanda{"--db", db, "0001", "0000000001", "0000000101"};
+    ASSERT_EQ(run(QStringList{"split-positions"} + comanda +
+                  QStringList{"--mark", "000001", "--to", "01,02"})
+                  .code,
+              0);
+    QString share;
+    for (const QJsonValue& row :
+         run(QStringList{"items"} + comanda).json().toObject().value("rows").toArray())
+        if (row.toArray().at(19) == "S")
+            share = row.toArray().at(0).toString();
+    ASSERT_FALSE(share.isEmpty());
+    const CliRun again =
+        run(QStringList{"split-comandas"} + comanda +
+            QStringList{"--mark", share, "--label", "0000000012", "--people", "2"});
+    EXPECT_EQ(again.code, 1);
+    EXPECT_EQ(again.json(),
+              QStringLiteral("O produto %1 já é parte de uma divisão; desfaça a divisão antes de "
+                             "dividi-lo de novo.")
+                  .arg(share));
+    EXPECT_EQ(
+        run(QStringList{"undo", "--mode", "positions"} + comanda).json().toObject().value("answer"),
+        true);
+}
+
 TEST_F(CommandLine, TheProgramReadsARequestFromStandardInput)
 {
     const QString items = markedItemsFile({"000003"});

@@ -196,7 +196,7 @@ TEST_F(ConfirmByPositions, AListThatCannotBeReadAfterTheSplitIsReportedWithTheDa
     const int statements = fault::executionCount() - 1;
     run(&TfrmDividirConta::sbtCancelarClick);
 
-    TfrmDividirConta& form = start("2");
+    start("2");
     toggleItem("000001");
     chosePositions({"01", "02"});
     messages.clear();

@@ -397,8 +397,9 @@ TEST_F(Catalogue, EveryTextPreparesOnTheEngineAndListsItsParametersInTextOrder)
         const std::string name = def->name.toStdString();
         EXPECT_EQ(namesInText(text), paramNames(def->params)) << name;
         const QString rewritten = rewriteForDialect(text, dialect);
-        if (dialect == SqlDialect::Sqlite)
+        if (dialect == SqlDialect::Sqlite) {
             EXPECT_FALSE(rewritten.contains("ISNULL", Qt::CaseInsensitive)) << name;
+        }
         EXPECT_FALSE(rewritten.contains("CONVERT", Qt::CaseInsensitive)) << name;
         QSqlQuery query(connection().database());
         EXPECT_TRUE(query.prepare(rewritten))
@@ -410,9 +411,10 @@ TEST_F(Catalogue, EveryTextPreparesOnTheEngineAndListsItsParametersInTextOrder)
     for (Statement* statement : m.statements()) {
         const std::string name = statement->name().toStdString();
         if (statement != &m.adqNrPosMesa && statement != &m.adqValComanda &&
-            statement != &m.acmInsItComandaEst)
+            statement != &m.acmInsItComandaEst) {
             EXPECT_EQ(statement->lines(), engineLines(findStatementDef(statement->name()), dialect))
                 << name;
+        }
         EXPECT_EQ(namesInText(statement->text()), paramNames(statement->params())) << name;
         QSqlQuery query(connection().database());
         EXPECT_TRUE(query.prepare(statement->textFor(dialect)))

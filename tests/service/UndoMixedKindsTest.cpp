@@ -117,26 +117,6 @@ protected:
     QString m_sums;
 };
 
-struct Scenario
-{
-    QList<Step> splits;
-    QList<ShareOrigin> undos;
-    bool exact;
-};
-
-QList<Scenario> scenarios(const QList<QList<Step>>& splitOrders,
-                          const QList<QList<ShareOrigin>>& undoOrders)
-{
-    QList<Scenario> all;
-    for (const bool exact : {false, true}) {
-        for (const QList<Step>& splits : splitOrders) {
-            for (const QList<ShareOrigin>& undos : undoOrders)
-                all << Scenario{splits, undos, exact};
-        }
-    }
-    return all;
-}
-
 TEST_F(UndoMixedKinds, EachUndoTakesBackOnlyItsOwnKindInEitherOrder)
 {
     using Kind = ShareOrigin;
@@ -272,38 +252,6 @@ TEST_F(UndoMixedKinds, SeatSharesSplitAgainIntoComandasAreRefusedByBothUndosAndK
         EXPECT_EQ(undo(Kind::Positions, SaleB, B), QVariant(false)); // only what it received
         EXPECT_EQ(undo(Kind::Comandas, SaleB, B), QVariant(true));   // it sent nothing
         EXPECT_EQ(snapshot(), before);
-    }
-}
-
-// What the operator would want from the comanda above: the undo by comandas puts the seat
-// shares back as seat shares, then the undo by positions puts back 000002; the other order
-// refuses first and changes nothing.
-TEST_F(UndoMixedKinds, SeatSharesSplitAgainIntoComandasUndoInReverseOrder)
-{
-    GTEST_SKIP() << "A saved row keeps no NRPRODORIG: the seat shares cannot be put back as "
-                    "shares of 000002 without a column the sale tables do not have.";
-    using Kind = ShareOrigin;
-    for (const bool exact : {false, true}) {
-        for (const bool comandasFirst : {true, false}) {
-            arrange(exact);
-            setDividirConta(marked({"000002"}), positionRows(2, {"01", "02"}));
-            const QStringList seats = rows(
-                "SELECT NRPRODCOMVEN FROM ITCOMANDAVEN WHERE NRPRODORIG = '000002' ORDER BY 1");
-            setDividirContaCMD(marked(seats), targetRows({RowB, RowA}), RowA.at(3));
-            if (!comandasFirst) {
-                const QString before = snapshot();
-                EXPECT_EQ(undo(Kind::Positions, SaleA, A), QVariant(false));
-                EXPECT_EQ(snapshot(), before);
-            }
-            EXPECT_EQ(undo(Kind::Comandas, SaleA, A), QVariant(true));
-            EXPECT_EQ(amountSums(), m_sums);
-            EXPECT_EQ(rows("SELECT NRPRODCOMVEN FROM ITCOMANDAVEN WHERE NRPRODORIG = '000002' "
-                           "ORDER BY 1"),
-                      seats);
-            EXPECT_EQ(undo(Kind::Positions, SaleA, A), QVariant(true));
-            EXPECT_EQ(amountSums(), m_sums);
-            expectAllBack();
-        }
     }
 }
 
