@@ -4,6 +4,7 @@
 #include "service/DataModule.h"
 #include "service/QueryParams.h"
 #include "service/ServiceErrors.h"
+#include "service/ShareKinds.h"
 #include "service/ShareOrigin.h"
 #include "service/SplitSupport.h"
 
@@ -70,26 +71,6 @@ Statement& reopenForComanda(Statement& query, const QString& CDFILIAL, const QSt
     return reopen(query, {{QStringLiteral("P_CDFILIAL"), CDFILIAL},
                           {QStringLiteral("P_NRVENDAREST"), NRVENDAREST},
                           {QStringLiteral("P_NRCOMANDA"), NRCOMANDA}});
-}
-
-// Shares among the comanda's positions, and shares of a split into comandas that it received
-// or sent: both at once make each undo keep to its own kind.
-struct ShareKinds
-{
-    bool positions = false;
-    bool comandas = false;
-    bool crossing = false; // shares it sent that lie in other comandas, or received from one
-};
-
-ShareKinds shareKindsOf(TrdmDividirConta& module, const QString& CDFILIAL,
-                        const QString& NRVENDAREST, const QString& NRCOMANDA)
-{
-    Statement& kinds = reopenForComanda(module.adqShareKinds, CDFILIAL, NRVENDAREST, NRCOMANDA);
-    const ShareKinds held{kinds.fieldAsFloat(QStringLiteral("QTPARTESPOSICAO")) > 0,
-                          kinds.fieldAsFloat(QStringLiteral("QTPARTESCOMANDA")) > 0,
-                          kinds.fieldAsFloat(QStringLiteral("QTPARTESCRUZADAS")) > 0};
-    kinds.close();
-    return held;
 }
 
 // Which saved rows an undo of one kind answers for: those whose shares are of its kind; a

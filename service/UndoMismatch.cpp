@@ -2,6 +2,7 @@
 
 #include "service/DataModule.h"
 #include "service/QueryParams.h"
+#include "service/ShareKinds.h"
 #include "service/StatementCatalogue.h"
 #include "service/Undo.h"
 
@@ -29,13 +30,8 @@ QString receivedKey(const QString& comanda, const QString& item)
 bool holdsBothKinds(TrdmDividirConta& module, const QString& CDFILIAL, const QString& NRVENDAREST,
                     const QString& NRCOMANDA)
 {
-    Statement& kinds = reopen(module.adqShareKinds, {{QStringLiteral("P_CDFILIAL"), CDFILIAL},
-                                                     {QStringLiteral("P_NRVENDAREST"), NRVENDAREST},
-                                                     {QStringLiteral("P_NRCOMANDA"), NRCOMANDA}});
-    const bool both = kinds.fieldAsFloat(QStringLiteral("QTPARTESPOSICAO")) > 0 &&
-                      kinds.fieldAsFloat(QStringLiteral("QTPARTESCOMANDA")) > 0;
-    kinds.close();
-    return both;
+    const ShareKinds held = shareKindsOf(module, CDFILIAL, NRVENDAREST, NRCOMANDA);
+    return held.positions && held.comandas;
 }
 
 // The saved rows the undo answers for: all of them, or on a comanda holding both kinds those
