@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace dc::test {
@@ -161,6 +162,7 @@ void check(const Goal& goal, long counted)
 {
     ASSERT_GE(counted, 0) << goal.call << " failed";
     ::testing::Test::RecordProperty(goal.call, static_cast<int>(counted));
+    std::printf("%s: %ld round trips (goal %ld)\n", goal.call, counted, goal.limit);
     if (!goal.reached && counted > goal.limit)
         GTEST_SKIP() << goal.call << ": " << counted << " round trips, the goal is " << goal.limit;
     EXPECT_LE(counted, goal.limit) << goal.call;
