@@ -5,7 +5,6 @@
 // trips of each call. The server is named by DC_TEST_POSTGRES or DC_TEST_POSTGRES_FILE
 // (`make bench-server` starts a private one); without it only SQLite runs.
 
-#include "DelayProxy.h"
 #include "db/SaleSchema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FaultInjection.h"
@@ -16,6 +15,7 @@
 #include "service/Undo.h"
 #include "shared/DataPacket.h"
 #include "shared/RowLayouts.h"
+#include "tests/support/DelayProxy.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,6 +31,8 @@
 #include <string>
 
 namespace dc::bench {
+
+using test::DelayProxy;
 
 namespace {
 

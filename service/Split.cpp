@@ -93,22 +93,28 @@ public:
         if (m_origin == ShareOrigin::Positions)
             reserveBlock(plan.targets * m_items.recordCount());
 
+        // The writes wait for no answer: they go out together and their answers are read
+        // before the next read (a number drawn, a refused item put back) and at the end.
+        SentCommands sent;
         qsizetype index = 0;
         for (m_items.first(); !m_items.eof(); m_items.next()) {
             const SplitItem item = currentSplitItem(m_module);
             const ShareItemOutcome& outcome = plan.items.at(index++);
-            saveSourceRows(m_module, item);
+            saveSourceRows(m_module, item, sent);
             int share = outcome.firstShare;
             for (m_targets.first(); !m_targets.eof(); m_targets.next())
-                insertShare(item, plan.shares.at(share++), plan.targets);
-            deleteSourceRows(m_module, item);
+                insertShare(item, plan.shares.at(share++), plan.targets, sent);
+            deleteSourceRows(m_module, item, sent);
             // The item's shares are written and its row gone before it goes back, so a
             // refused item comes back through the same one-item undo as ever.
-            if (outcome.refused)
+            if (outcome.refused) {
+                sent.finish();
                 putBack(item);
+            }
         }
         if (m_origin == ShareOrigin::Positions)
-            raiseHeadCount();
+            raiseHeadCount(sent);
+        sent.finish();
         return plan.refused;
     }
 
@@ -239,22 +245,24 @@ private:
     }
 
     // The next share's key in its comanda, with its sequence number in m_sequence.
-    RowKey nextShareKey()
+    RowKey nextShareKey(SentCommands& sent)
     {
         RowKey key = currentTarget();
         if (m_origin == ShareOrigin::Positions) {
             key.NRPRODCOMVEN = itemNumberText(m_nextNumber++);
             return key;
         }
+        // A draw reads its answer: a failure of a write sent before it is told first.
+        sent.finish();
         // Into comandas every share draws from its target comanda's own numbering.
         key.NRPRODCOMVEN = m_numbers.PrxItemComanda(key.CDFILIAL, key.NRCOMANDA, 1);
         m_sequence = m_numbers.PrxItComandaVen(key.CDFILIAL);
         return key;
     }
 
-    void insertShare(const SplitItem& item, const Share& amounts, int n)
+    void insertShare(const SplitItem& item, const Share& amounts, int n, SentCommands& sent)
     {
-        const RowKey key = nextShareKey();
+        const RowKey key = nextShareKey(sent);
         const bool positions = m_origin == ShareOrigin::Positions;
         Statement& share = positions ? static_cast<Statement&>(m_module.acmInsItComandaVen)
                                      : static_cast<Statement&>(m_module.acmInsItComandaVenCmd);
@@ -269,13 +277,13 @@ private:
                            m_targets.asString(QStringLiteral("NRLUGARMESA")));
         else
             share.setParam(QStringLiteral("DSCOMANDAORI"), m_originLabel);
-        share.execute();
+        sent.send(share);
 
         Statement& components = positions ? static_cast<Statement&>(m_module.acmInsItComandaEst)
                                           : static_cast<Statement&>(m_module.acmInsItComandaEstCmd);
         bindShare(components, item, key);
         components.setParam(QStringLiteral("NRPOSICAO"), static_cast<double>(n));
-        components.execute();
+        sent.send(components);
     }
 
     // The share's own key, and the key of the item it comes from.
@@ -304,13 +312,13 @@ private:
                                               item.NRPRODCOMVEN);
     }
 
-    void raiseHeadCount()
+    void raiseHeadCount(SentCommands& sent)
     {
         Statement& update = m_module.acmUpdNrPesMesaVen;
         update.setParam(QStringLiteral("CDFILIAL"), m_first.CDFILIAL);
         update.setParam(QStringLiteral("NRVENDAREST"), m_first.NRVENDAREST);
         update.setParam(QStringLiteral("NRCOMANDA"), m_first.NRCOMANDA);
-        update.execute();
+        sent.send(update);
     }
 
     TrdmDividirConta& m_module;

@@ -110,22 +110,47 @@ QString itemNumberText(int number)
     return Ajusta(QString::number(number), 6);
 }
 
-void saveSourceRows(TrdmDividirConta& module, const SplitItem& item)
+SentCommands::~SentCommands()
+{
+    for (Statement* command : std::as_const(m_sent))
+        command->discardSent();
+}
+
+void SentCommands::send(Statement& command)
+{
+    m_sent << &command;
+    command.send();
+}
+
+void SentCommands::finish()
+{
+    while (!m_sent.isEmpty()) {
+        Statement* command = m_sent.takeFirst();
+        try {
+            command->finishSent();
+        } catch (...) {
+            command->discardSent();
+            throw;
+        }
+    }
+}
+
+void saveSourceRows(TrdmDividirConta& module, const SplitItem& item, SentCommands& sent)
 {
     for (Statement* statement : {static_cast<Statement*>(&module.acmInsItCmdVenOrig),
                                  static_cast<Statement*>(&module.acmDelSavedComponents),
                                  static_cast<Statement*>(&module.acmInsItCmdEstOrig)}) {
         bindItemKeys(*statement, item);
-        statement->execute();
+        sent.send(*statement);
     }
 }
 
-void deleteSourceRows(TrdmDividirConta& module, const SplitItem& item)
+void deleteSourceRows(TrdmDividirConta& module, const SplitItem& item, SentCommands& sent)
 {
     for (Statement* statement : {static_cast<Statement*>(&module.acmDelItComandaEst),
                                  static_cast<Statement*>(&module.acmDelItComandaVen)}) {
         bindItemKeys(*statement, item);
-        statement->execute();
+        sent.send(*statement);
     }
 }
 

@@ -66,11 +66,30 @@ QList<ItemAmounts> checkedAmountsOfMarkedItems(TrdmDividirConta& module, bool lo
 // An item number as the comanda stores it: six digits.
 QString itemNumberText(int number);
 
+// Commands whose answers nothing waits for, sent one after another so that they travel
+// together where the engine can (PostgreSQL); finish() reads their answers in the order they
+// went and throws the first failure. Answers left unread when the split gives up (a failure
+// came first) are read and dropped.
+class SentCommands
+{
+public:
+    SentCommands() = default;
+    ~SentCommands();
+    SentCommands(const SentCommands&) = delete;
+    SentCommands& operator=(const SentCommands&) = delete;
+
+    void send(Statement& command);
+    void finish();
+
+private:
+    QList<Statement*> m_sent;
+};
+
 // Saves the item's row and component rows for undo (leftover saved component rows of the
 // same item number from before are dropped first, so they can never be restored twice).
-void saveSourceRows(TrdmDividirConta& module, const SplitItem& item);
+void saveSourceRows(TrdmDividirConta& module, const SplitItem& item, SentCommands& sent);
 // Deletes the item's component rows and its row.
-void deleteSourceRows(TrdmDividirConta& module, const SplitItem& item);
+void deleteSourceRows(TrdmDividirConta& module, const SplitItem& item, SentCommands& sent);
 
 // What a check query reads of the shares of an item: their sums, or each share's line value.
 enum class ShareCheck

@@ -240,6 +240,7 @@ void Statement::prepare()
     if (m_prepared && m_preparedGeneration == m_connection->generation())
         return;
     releaseQuery();
+    m_unfinished = 0; // their answers went with the old connection
     m_prepared = m_connection->engine()->prepare(m_positionalText, m_placeholderTypes);
     m_preparedGeneration = m_connection->generation();
 }
@@ -258,13 +259,49 @@ void Statement::run()
 
 void Statement::execute()
 {
+    discardSent();
     m_rowsAffected = -1;
     run();
     m_rowsAffected = m_prepared->collectChanges();
 }
 
+void Statement::send()
+{
+    requireConnection();
+    const DatabaseEngine* engine = m_connection->engine();
+    if (!engine || !engine->sendsAhead()) {
+        execute();
+        return;
+    }
+    m_rowsAffected = -1;
+    run();
+    ++m_unfinished;
+}
+
+void Statement::finishSent()
+{
+    if (m_unfinished == 0)
+        return;
+    --m_unfinished;
+    m_rowsAffected = m_prepared->collectChanges();
+}
+
+void Statement::discardSent()
+{
+    while (m_unfinished > 0 && m_prepared) {
+        --m_unfinished;
+        try {
+            m_prepared->collectChanges();
+        } catch (const DatabaseError&) {
+            // Reported where the caller finished the first of them, or not wanted any more.
+        }
+    }
+    m_unfinished = 0;
+}
+
 void Statement::open()
 {
+    discardSent();
     close();
     run();
     QStringList columns;

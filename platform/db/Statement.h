@@ -64,6 +64,16 @@ public:
     // Runs a command (or a query whose rows nobody reads). Throws DatabaseError.
     void execute();
 
+    // Sends a command without waiting for its answer where the engine can (PostgreSQL), so
+    // commands that need no answer travel together; finishSent() reads the oldest answer not
+    // read yet, and a failure throws there. Elsewhere send() is execute() and finishSent() does
+    // nothing. Every send() is finished before the transaction ends.
+    void send();
+    void finishSent();
+    // Reads the answers of every send() not finished, ignoring their failures: the caller gave
+    // up on them (another failure came first).
+    void discardSent();
+
     // Query cursor over the buffered rows.
     void open();
     void close();
@@ -115,6 +125,7 @@ private:
     quint64 m_preparedGeneration = 0;
     QString m_positionalText;
     int m_rowsAffected = -1;
+    int m_unfinished = 0; // sent, answer not read
 
     bool m_open = false;
     int m_cursor = 0;

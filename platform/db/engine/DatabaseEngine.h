@@ -72,6 +72,10 @@ public:
     virtual std::unique_ptr<PreparedStatement>
     prepare(const QString& positionalText, const QList<ParamType>& placeholderTypes) = 0;
 
+    // Whether a run sent now is answered only when collected, so runs sent one after another
+    // travel together; elsewhere send() runs the statement at once.
+    virtual bool sendsAhead() const { return false; }
+
     // The Qt connection underneath, for tests and tools that read a database directly.
     virtual QSqlDatabase database() const = 0;
     // The SQLite handle on the embedded engine, else null (benchmarks compare with the C API).

@@ -3,6 +3,7 @@
 #include "CallRewrite.h"
 #include "DriverText.h"
 #include "PostgresFunctions.h"
+#include "PostgresValues.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/DatabaseError.h"
 
@@ -11,6 +12,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <deque>
 #include <libpq-fe.h>
 
 namespace dc {
@@ -51,6 +53,96 @@ PostgresServer postgresServer(const ConnectionString& settings)
     return server;
 }
 
+// A statement run through libpq with its parameters apart from the text. Its runs are answered
+// in the order they were sent.
+class PostgresStatement final : public PreparedStatement
+{
+public:
+    PostgresStatement(PostgresEngine& engine, const QString& text, qsizetype placeholders)
+        : m_engine(engine), m_text(text), m_numbered(postgresNumberedPlaceholders(text).toUtf8()),
+          m_values(placeholders)
+    {}
+    ~PostgresStatement() override
+    {
+        for (const quint64 ticket : m_sent)
+            m_engine.pipeline().forget(ticket);
+    }
+    PostgresStatement(const PostgresStatement&) = delete;
+    PostgresStatement& operator=(const PostgresStatement&) = delete;
+
+    void bind(int position, const QVariant& value, ParamType type) override
+    {
+        if (position < 0 || position >= m_values.size())
+            throw DatabaseError(QStringLiteral("Parameter count mismatch"));
+        m_values[position] = postgresParameterText(value, type);
+    }
+
+    void send() override
+    {
+        try {
+            m_sent.push_back(
+                m_engine.pipeline().send(m_numbered, m_values, !m_engine.inTransaction()));
+        } catch (const QSqlError& error) {
+            m_engine.fail(error);
+        }
+    }
+
+    void collectRows(QStringList& columns, QList<QVariantList>& rows) override
+    {
+        const PostgresResult result = answer();
+        const int columnCount = PQnfields(result.get());
+        const int rowCount = PQntuples(result.get());
+        QStringList names;
+        names.reserve(columnCount);
+        for (int c = 0; c < columnCount; ++c)
+            names << QString::fromUtf8(PQfname(result.get(), c));
+        QList<QVariantList> read;
+        read.reserve(rowCount);
+        for (int r = 0; r < rowCount; ++r) {
+            QVariantList row;
+            row.reserve(columnCount);
+            for (int c = 0; c < columnCount; ++c)
+                row << postgresValue(result.get(), r, c);
+            read << std::move(row);
+        }
+        columns = m_engine.columnNames(names, m_text);
+        rows = std::move(read);
+    }
+
+    int collectChanges() override
+    {
+        const PostgresResult result = answer();
+        return QByteArray(PQcmdTuples(result.get())).toInt();
+    }
+
+private:
+    PostgresResult answer()
+    {
+        if (m_sent.empty())
+            throw DatabaseError(QStringLiteral("Nenhuma execução deste comando foi enviada"));
+        const quint64 ticket = m_sent.front();
+        m_sent.pop_front();
+        PostgresPipeline::Answer answer = m_engine.pipeline().collect(ticket);
+        if (answer.error.isValid())
+            m_engine.fail(answer.error);
+        return answer.result;
+    }
+
+    PostgresEngine& m_engine;
+    QString m_text;
+    QByteArray m_numbered;
+    QList<QByteArray> m_values;
+    std::deque<quint64> m_sent;
+};
+
+// libpq's handle under the Qt connection; Qt names its type after libpq's struct.
+PGconn* libpqHandle(const QSqlDatabase& db)
+{
+    if (PGconn* handle = driverHandle<PGconn>(db, "pg_conn*"))
+        return handle;
+    return driverHandle<PGconn>(db, "PGconn*");
+}
+
 } // namespace
 
 QString postgresWriterLockText()
@@ -82,6 +174,9 @@ PostgresEngine::PostgresEngine(QString connectionName, const ConnectionString& s
     const QString user = settings.firstValue({"User ID", "UID", "User", "Username"});
     const QString password = settings.firstValue({"Password", "PWD"});
     const QString options = postgresConnectOptions(settings);
+    const QString pipelining = settings.value(QStringLiteral("Pipelining")).trimmed().toLower();
+    m_sendsAhead = !(pipelining == QLatin1String("false") || pipelining == QLatin1String("no") ||
+                     pipelining == QLatin1String("0"));
     m_opening = true; // until the functions are there too
     openDriver(QStringLiteral("QPSQL"), [&](QSqlDatabase& db) {
         db.setHostName(server.host);
@@ -93,6 +188,7 @@ PostgresEngine::PostgresEngine(QString connectionName, const ConnectionString& s
         db.setConnectOptions(options);
     });
     m_opening = true;
+    m_pipeline.setConnection(libpqHandle(this->database()));
     try {
         ensurePostgresFunctions(*this);
     } catch (const DatabaseError&) {
@@ -110,7 +206,15 @@ PostgresEngine::~PostgresEngine()
 void PostgresEngine::close()
 {
     m_writersLock.reset();
+    m_pipeline.settle();
+    m_pipeline.setConnection(nullptr);
     QtSqlEngine::close();
+}
+
+void PostgresEngine::execDirect(const QString& sql)
+{
+    m_pipeline.settle();
+    QtSqlEngine::execDirect(sql);
 }
 
 // The server's default level, READ COMMITTED, on purpose. Terminals of one branch take turns
@@ -122,6 +226,7 @@ void PostgresEngine::close()
 // time-out (lock_timeout) fails the statement, and the operation rolls back.
 void PostgresEngine::begin()
 {
+    m_pipeline.settle();
     QSqlDatabase db = database();
     if (!db.transaction())
         fail(db.lastError());
@@ -130,6 +235,7 @@ void PostgresEngine::begin()
 
 void PostgresEngine::commit()
 {
+    m_pipeline.settle();
     QSqlDatabase db = database();
     if (!db.commit()) {
         const QSqlError error = db.lastError();
@@ -145,6 +251,7 @@ void PostgresEngine::commit()
 
 void PostgresEngine::rollback()
 {
+    m_pipeline.settle();
     QSqlDatabase db = database();
     const bool ok = db.rollback();
     m_inTransaction = false; // nothing more to try on this connection but to reopen it
@@ -169,14 +276,17 @@ std::unique_ptr<PreparedStatement> PostgresEngine::prepare(const QString& positi
         QRegularExpression::CaseInsensitiveOption);
     if (placeholderTypes.isEmpty() && !preparable.match(positionalText).hasMatch())
         return unprepared(engineText(positionalText));
-    return QtSqlEngine::prepare(positionalText, placeholderTypes);
+    if (!isOpen())
+        fail(QSqlError());
+    return std::make_unique<PostgresStatement>(*this, engineText(positionalText),
+                                               placeholderTypes.size());
 }
 
 bool PostgresEngine::connectionBroken() const
 {
     if (!isOpen())
         return true;
-    PGconn* handle = driverHandle<PGconn>(database(), "PGconn*");
+    PGconn* handle = libpqHandle(database());
     return handle && PQstatus(handle) == CONNECTION_BAD;
 }
 

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "PostgresPipeline.h"
 #include "QtSqlEngine.h"
 
 #include <memory>
 
 namespace dc {
 
-// PostgreSQL through Qt's QPSQL driver: Data Source=host[:port] (or a socket folder), Initial
-// Catalog=database; the functions the texts call are created where missing; a lock wait ends
-// after Busy Timeout (lock_timeout); writers of one branch take turns on an advisory lock.
+// PostgreSQL: Data Source=host[:port] (or a socket folder), Initial Catalog=database; the
+// functions the texts call are created where missing; a lock wait ends after Busy Timeout
+// (lock_timeout); writers of one branch take turns on an advisory lock. Qt's QPSQL driver opens
+// the connection and runs transactions and parameterless texts; prepared statements go to libpq
+// itself on the same connection, so that runs sent one after another travel together
+// (PostgresPipeline) and none costs a round trip of its own to prepare.
 class PostgresEngine final : public QtSqlEngine
 {
 public:
@@ -21,7 +25,12 @@ public:
     void commit() override;
     void rollback() override;
     void serializeWriters(const QString& scope) override;
-    // Texts PREPARE does not take (DO blocks, DDL) run as they stand at every execution.
+    void execDirect(const QString& sql) override;
+    // "Pipelining=False" in the settings sends every statement alone and waits for its answer,
+    // as before the statements travelled together (to compare the two, or to rule it out).
+    bool sendsAhead() const override { return m_sendsAhead; }
+    // Texts the server does not take with parameters (DO blocks, DDL) run as they stand at every
+    // execution.
     std::unique_ptr<PreparedStatement> prepare(const QString& positionalText,
                                                const QList<ParamType>& placeholderTypes) override;
 
@@ -29,8 +38,14 @@ public:
     QStringList columnNames(const QStringList& driverNames, const QString& text) const override;
     QString engineText(const QString& positionalText) const override;
 
+    // Reads what is due, for a call of the Qt driver on the same connection.
+    PostgresPipeline& pipeline() { return m_pipeline; }
+
 private:
     bool connectionBroken() const;
+
+    PostgresPipeline m_pipeline;
+    bool m_sendsAhead = true;
 
     std::unique_ptr<PreparedStatement> m_writersLock;
 };

@@ -4,13 +4,13 @@
 #include <string>
 #include <thread>
 
-namespace dc::bench {
+namespace dc::test {
 
 // A TCP listener on 127.0.0.1 that forwards every connection to a Unix socket (a PostgreSQL
 // server's), holding each chunk for a one-way delay in both directions, so a benchmark sees the
-// cost a till pays over a real network. It also counts round trips: a chunk from the client
-// that follows an answer of the server (or opens the connection) starts one, so statements sent
-// together before their answers are collected count once.
+// cost a till pays over a real network (a delay of 0 forwards at once). It also counts round
+// trips: a chunk from the client that follows an answer of the server (or opens the connection)
+// starts one, so statements sent together before their answers are collected count once.
 class DelayProxy
 {
 public:
@@ -37,4 +37,4 @@ private:
     std::thread m_thread;
 };
 
-} // namespace dc::bench
+} // namespace dc::test

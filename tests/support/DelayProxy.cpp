@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace dc::bench {
+namespace dc::test {
 
 namespace {
 
@@ -197,4 +197,4 @@ void DelayProxy::serve()
     }
 }
 
-} // namespace dc::bench
+} // namespace dc::test
