@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace dc {
 
@@ -25,16 +26,26 @@ void bindKeys(Statement& statement, const QString& CDFILIAL, const QString& NRVE
     statement.setParam(QStringLiteral("NRCOMANDA"), NRCOMANDA);
 }
 
+// How a command of the undo runs: at once, or sent ahead with the others when no answer is
+// needed before the commit.
+using RunCommand = std::function<void(Statement&)>;
+
+void executeNow(Statement& command)
+{
+    command.execute();
+}
+
 // Deletes the shares of one source item (or of all, with "T") and their component rows.
 void deleteShares(TrdmDividirConta& module, ShareOrigin origin, const QString& CDFILIAL,
-                  const QString& NRVENDAREST, const QString& NRCOMANDA, const QString& selector)
+                  const QString& NRVENDAREST, const QString& NRCOMANDA, const QString& selector,
+                  const RunCommand& run = executeNow)
 {
     if (origin == ShareOrigin::Positions) {
         for (Statement* statement : {static_cast<Statement*>(&module.acmDelItComandaEstDiv),
                                      static_cast<Statement*>(&module.acmDelItensDivididos)}) {
             bindKeys(*statement, CDFILIAL, NRVENDAREST, NRCOMANDA);
             statement->setParam(QStringLiteral("NRPRODORIG"), selector);
-            statement->execute();
+            run(*statement);
         }
         return;
     }
@@ -43,7 +54,26 @@ void deleteShares(TrdmDividirConta& module, ShareOrigin origin, const QString& C
         statement->setParam(QStringLiteral("CDFILIAL"), CDFILIAL);
         statement->setParam(QStringLiteral("NRCOMANDAORI"), NRCOMANDA);
         statement->setParam(QStringLiteral("NRPRODCOMORI"), selector);
-        statement->execute();
+        run(*statement);
+    }
+}
+
+// Saved component rows without a saved item row are leftovers of older undos: restoring them
+// would add components to items that already have theirs. Then the saved rows go back into the
+// sale and the saved copies go: both the item rows and, so that a later split and undo do not
+// restore them twice, the component rows.
+void putBackSavedRows(TrdmDividirConta& module, const QString& CDFILIAL, const QString& NRVENDAREST,
+                      const QString& NRCOMANDA, const QString& selector, const RunCommand& run)
+{
+    bindKeys(module.acmDelOrphanSavedComponents, CDFILIAL, NRVENDAREST, NRCOMANDA);
+    run(module.acmDelOrphanSavedComponents);
+    for (Statement* statement : {static_cast<Statement*>(&module.acmInsItensOriginais),
+                                 static_cast<Statement*>(&module.acmInsItComandaEstOri),
+                                 static_cast<Statement*>(&module.acmDelItensOriginais),
+                                 static_cast<Statement*>(&module.acmDelSavedComponents)}) {
+        bindKeys(*statement, CDFILIAL, NRVENDAREST, NRCOMANDA);
+        statement->setParam(QStringLiteral("NRPRODCOMVEN"), selector);
+        run(*statement);
     }
 }
 
@@ -162,8 +192,13 @@ QVariant undoWholeComanda(ShareOrigin origin, const QString& CDFILIAL, const QSt
         if (scope.refused)
             return false;
         if (!scope.bothKinds) {
-            deleteShares(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA, AllItems);
-            module.restoreSavedRows(CDFILIAL, NRVENDAREST, NRCOMANDA, AllItems);
+            // No answer is needed before the commit: on a server the seven commands travel
+            // together.
+            SentCommands sent;
+            const RunCommand send = [&sent](Statement& command) { sent.send(command); };
+            deleteShares(module, origin, CDFILIAL, NRVENDAREST, NRCOMANDA, AllItems, send);
+            putBackSavedRows(module, CDFILIAL, NRVENDAREST, NRCOMANDA, AllItems, send);
+            sent.finish();
         } else {
             // Item by item, through the statements that put back one refused item.
             for (const QString& item : scope.items) {
@@ -213,20 +248,7 @@ bool sameSummedQuantity(double shares, double saved)
 void TrdmDividirConta::restoreSavedRows(const QString& CDFILIAL, const QString& NRVENDAREST,
                                         const QString& NRCOMANDA, const QString& selector)
 {
-    // Saved component rows without a saved item row are leftovers of older undos: restoring
-    // them would add components to items that already have theirs.
-    bindKeys(acmDelOrphanSavedComponents, CDFILIAL, NRVENDAREST, NRCOMANDA);
-    acmDelOrphanSavedComponents.execute();
-    // Saved rows back into the sale, then the saved copies go: both the item rows and,
-    // so that a later split and undo do not restore them twice, the component rows.
-    for (Statement* statement : {static_cast<Statement*>(&acmInsItensOriginais),
-                                 static_cast<Statement*>(&acmInsItComandaEstOri),
-                                 static_cast<Statement*>(&acmDelItensOriginais),
-                                 static_cast<Statement*>(&acmDelSavedComponents)}) {
-        bindKeys(*statement, CDFILIAL, NRVENDAREST, NRCOMANDA);
-        statement->setParam(QStringLiteral("NRPRODCOMVEN"), selector);
-        statement->execute();
-    }
+    putBackSavedRows(*this, CDFILIAL, NRVENDAREST, NRCOMANDA, selector, executeNow);
 }
 
 QVariant TrdmDividirConta::setCancelaDivisaoItem(const QString& CDFILIAL,

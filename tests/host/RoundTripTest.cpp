@@ -149,13 +149,11 @@ protected:
     QString m_viaProxy;
 };
 
-// A goal not reached yet is reported as skipped with the count, so the test still holds the
-// goals that are met and fails the day one of them is lost.
+// Round trips one whole call may take at most, connection included.
 struct Goal
 {
     const char* call;
     long limit;
-    bool reached; // false: the engine does not reach it yet
 };
 
 void check(const Goal& goal, long counted)
@@ -163,25 +161,23 @@ void check(const Goal& goal, long counted)
     ASSERT_GE(counted, 0) << goal.call << " failed";
     ::testing::Test::RecordProperty(goal.call, static_cast<int>(counted));
     std::printf("%s: %ld round trips (goal %ld)\n", goal.call, counted, goal.limit);
-    if (!goal.reached && counted > goal.limit)
-        GTEST_SKIP() << goal.call << ": " << counted << " round trips, the goal is " << goal.limit;
     EXPECT_LE(counted, goal.limit) << goal.call;
 }
 
 TEST_F(RoundTrips, SplitTenItemsAmongFourPositions)
 {
-    check({"split 10x4", 60, false}, split(TenByFour));
+    check({"split 10x4", 60}, split(TenByFour));
 }
 
 TEST_F(RoundTrips, SplitFiftyItemsAmongTenPositions)
 {
-    check({"split 50x10", 250, false}, split(FiftyByTen));
+    check({"split 50x10", 250}, split(FiftyByTen));
 }
 
 TEST_F(RoundTrips, UndoOfTheLargestSplit)
 {
     ASSERT_GE(split(FiftyByTen), 0);
-    check({"undo after 50x10", 20, false}, undo(FiftyByTen));
+    check({"undo after 50x10", 20}, undo(FiftyByTen));
 }
 
 } // namespace
