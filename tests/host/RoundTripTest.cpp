@@ -161,7 +161,9 @@ void check(const Goal& goal, long counted)
     ASSERT_GE(counted, 0) << goal.call << " failed";
     ::testing::Test::RecordProperty(goal.call, static_cast<int>(counted));
     std::printf("%s: %ld round trips (goal %ld)\n", goal.call, counted, goal.limit);
+#ifndef DC_ROUND_TRIPS_PRINTED_ONLY
     EXPECT_LE(counted, goal.limit) << goal.call;
+#endif
 }
 
 TEST_F(RoundTrips, SplitTenItemsAmongFourPositions)

@@ -128,6 +128,8 @@ void DelayProxy::serve()
             continue;
         if (fds[0].revents != 0)
             break;
+        // Only the pairs polled above have entries in fds; one accepted now waits a turn.
+        const size_t polled = pairs.size();
         if (fds[1].revents & POLLIN) {
             const int client = ::accept(m_listener, nullptr, nullptr);
             if (client >= 0) {
@@ -141,7 +143,7 @@ void DelayProxy::serve()
             }
         }
         const Clock::time_point now = Clock::now();
-        for (size_t i = 0; i < pairs.size(); ++i) {
+        for (size_t i = 0; i < polled; ++i) {
             Pair& pair = pairs[i];
             const short fromClient = fds[2 + 2 * i].revents;
             const short fromServer = fds[3 + 2 * i].revents;
