@@ -24,6 +24,11 @@ namespace {
 
 const QString Branch = QStringLiteral("0001");
 
+// The proxy holds each packet this long, so the pieces of one batch that the client's socket
+// sends a moment apart (more of them in a slow build) reach the server together: each wait for
+// an answer counts once, however the batch was cut.
+constexpr double CoalescingDelayMs = 5.0;
+
 struct Comanda
 {
     QString sale;
@@ -64,7 +69,7 @@ protected:
         ASSERT_TRUE(match.hasMatch()) << direct.toStdString();
         m_proxy = std::make_unique<DelayProxy>(
             (match.captured(1) + QStringLiteral("/.s.PGSQL.") + match.captured(2)).toStdString(),
-            0.0);
+            CoalescingDelayMs);
         m_viaProxy = direct;
         m_viaProxy.replace(match.capturedStart(0), match.capturedLength(0),
                            QStringLiteral("Data Source=127.0.0.1:%1").arg(m_proxy->port()));
@@ -161,9 +166,7 @@ void check(const Goal& goal, long counted)
     ASSERT_GE(counted, 0) << goal.call << " failed";
     ::testing::Test::RecordProperty(goal.call, static_cast<int>(counted));
     std::printf("%s: %ld round trips (goal %ld)\n", goal.call, counted, goal.limit);
-#ifndef DC_ROUND_TRIPS_PRINTED_ONLY
     EXPECT_LE(counted, goal.limit) << goal.call;
-#endif
 }
 
 TEST_F(RoundTrips, SplitTenItemsAmongFourPositions)

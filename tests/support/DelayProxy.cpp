@@ -155,7 +155,15 @@ void DelayProxy::serve()
                     if (!pair.clientSpoke)
                         ++m_roundTrips;
                     pair.clientSpoke = true;
-                    pair.toServer.push_back({now + delay, {buffer.begin(), buffer.begin() + n}});
+                    // Chunks still held travel as one: a batch the client's socket happened
+                    // to split reaches the server whole, as over a real link, and is not
+                    // answered piecemeal (which would read as extra round trips).
+                    if (!pair.toServer.empty() && pair.toServer.back().due > now)
+                        pair.toServer.back().bytes.insert(pair.toServer.back().bytes.end(),
+                                                          buffer.begin(), buffer.begin() + n);
+                    else
+                        pair.toServer.push_back(
+                            {now + delay, {buffer.begin(), buffer.begin() + n}});
                 }
             }
             if (fromServer & (POLLIN | POLLHUP | POLLERR)) {
