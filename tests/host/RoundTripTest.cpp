@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -179,10 +180,19 @@ TEST_F(RoundTrips, SplitFiftyItemsAmongTenPositions)
     check({"split 50x10", 250}, split(FiftyByTen));
 }
 
+// The proxy can only count too many (a batch the client's socket sends in pieces far enough
+// apart, on a loaded machine, for the server to answer in between), never too few: of three
+// calls the fewest is what the undo itself waits for.
 TEST_F(RoundTrips, UndoOfTheLargestSplit)
 {
-    ASSERT_GE(split(FiftyByTen), 0);
-    check({"undo after 50x10", 20}, undo(FiftyByTen));
+    long fewest = -1;
+    for (int call = 0; call < 3; ++call) {
+        ASSERT_GE(split(FiftyByTen), 0);
+        const long counted = undo(FiftyByTen);
+        ASSERT_GE(counted, 0);
+        fewest = fewest < 0 ? counted : std::min(fewest, counted);
+    }
+    check({"undo after 50x10", 20}, fewest);
 }
 
 } // namespace

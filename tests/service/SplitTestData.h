@@ -104,6 +104,18 @@ protected:
     }
 };
 
+// Comanda A of sale 1 and comanda B of sale 2 of the fixture above, and their rows as a
+// target packet lists them (keys and label), for splits from one into the other.
+namespace twoComandas {
+inline const QString Branch = QStringLiteral("0001");
+inline const QString SaleA = QStringLiteral("0000000001");
+inline const QString A = QStringLiteral("0000000101");
+inline const QString SaleB = QStringLiteral("0000000002");
+inline const QString B = QStringLiteral("0000000201");
+inline const QStringList RowA{Branch, SaleA, A, QStringLiteral("0000000012")};
+inline const QStringList RowB{Branch, SaleB, B, QStringLiteral("0000000021")};
+} // namespace twoComandas
+
 // The answer of a split that stood: [items packet, refused text].
 inline QString refusedList(const QVariant& answer)
 {

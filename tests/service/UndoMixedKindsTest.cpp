@@ -12,13 +12,7 @@
 namespace dc::test {
 namespace {
 
-const QString Branch = QStringLiteral("0001");
-const QString SaleA = QStringLiteral("0000000001");
-const QString A = QStringLiteral("0000000101");
-const QString SaleB = QStringLiteral("0000000002");
-const QString B = QStringLiteral("0000000201");
-const QStringList RowA{Branch, SaleA, A, QStringLiteral("0000000012")};
-const QStringList RowB{Branch, SaleB, B, QStringLiteral("0000000021")};
+using namespace twoComandas;
 
 enum class Step
 {
