@@ -385,15 +385,16 @@ void sharesBench(benchmark::State& state, int items, int targets)
     }
 }
 
-// Iterations per case: enough calls for steady figures on a loaded machine, about the same
-// timed total for every size.
+// Iterations per case: enough calls for steady figures on a loaded machine. The small cases
+// take a fraction of a millisecond, where one preemption moves a call by a tenth, so they
+// take many more calls than their share of the time would give them.
 int iterationsFor(const SplitCase& splitCase)
 {
     const int shares = splitCase.items * splitCase.positions;
     if (shares <= 2)
-        return 60 * samplesScale;
+        return 400 * samplesScale;
     if (shares <= 40)
-        return 40 * samplesScale;
+        return 100 * samplesScale;
     if (shares <= 500)
         return 15 * samplesScale;
     return 9 * samplesScale;

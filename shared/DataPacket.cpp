@@ -34,13 +34,24 @@ QString describeValue(const QVariant& value)
 
 void checkFields(const FieldList& fields)
 {
+    // Every answer builds a packet: the few fields of a row layout are compared pairwise,
+    // which costs less than hashing them; a set keeps long lists linear.
+    constexpr qsizetype PairwiseUpTo = 64;
     QSet<QString> seen;
-    for (const FieldDef& field : fields) {
-        if (field.name.isEmpty())
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const QString& name = fields.at(i).name;
+        if (name.isEmpty())
             throw PacketError(QStringLiteral("um campo não tem nome"));
-        if (seen.contains(field.name))
-            throw PacketError(QStringLiteral("campo %1 repetido").arg(field.name));
-        seen.insert(field.name);
+        bool repeated = false;
+        if (fields.size() <= PairwiseUpTo) {
+            for (qsizetype j = 0; j < i && !repeated; ++j)
+                repeated = fields.at(j).name == name;
+        } else {
+            repeated = seen.contains(name);
+            seen.insert(name);
+        }
+        if (repeated)
+            throw PacketError(QStringLiteral("campo %1 repetido").arg(name));
     }
 }
 

@@ -101,6 +101,10 @@ TEST(DataPacket, RefusesMalformedJsonNamingWhatIsWrong)
         QByteArray json;
         QString expected; // part of the error text
     };
+    QByteArray manyFields = R"({"fields":[)";
+    for (int i = 1; i <= 70; ++i)
+        manyFields += R"({"name":"F)" + QByteArray::number(i) + R"(","type":"float"},)";
+    manyFields += R"({"name":"F3","type":"float"}],"rows":[]})";
     const Case cases[] = {
         {"", "malformado"},
         {R"({"fields":[{"name":"A","type":"string"}],"rows":[["x"])", "malformado"},
@@ -116,6 +120,7 @@ TEST(DataPacket, RefusesMalformedJsonNamingWhatIsWrong)
         {R"({"fields":[{"name":"A","type":"string","size":-1}],"rows":[]})", "campo A: \"size\""},
         {R"({"fields":[{"name":"A","type":"string"},{"name":"A","type":"float"}],"rows":[]})",
          "campo A repetido"},
+        {manyFields, "campo F3 repetido"},
         {"{" + fieldsAB + R"(,"rows":[["1",1],"x"]})", "a linha 2 não é uma lista"},
         {"{" + fieldsAB + R"(,"rows":[["1",1],["2"]]})", "a linha 2 tem 1 valores para 2 campos"},
         {"{" + fieldsAB + R"(,"rows":[["1",1,3]]})", "a linha 1 tem 3 valores para 2 campos"},

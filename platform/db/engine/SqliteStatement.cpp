@@ -295,6 +295,11 @@ int SqliteStatement::columnCount() const
 
 QStringList SqliteStatement::columnNames() const
 {
+    // The names are read once per preparation: SQLite prepares the text again by itself after
+    // a schema change, which may change them, and counts each time it does.
+    const int prepared = sqlite3_stmt_status(m_statement, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (prepared == m_namesPreparation)
+        return m_columnNames;
     const int count = columnCount();
     QStringList names;
     names.reserve(count);
@@ -302,6 +307,8 @@ QStringList SqliteStatement::columnNames() const
         names << QString(reinterpret_cast<const QChar*>(sqlite3_column_name16(m_statement, c)))
                      .remove(QLatin1Char('"'));
     }
+    m_columnNames = names;
+    m_namesPreparation = prepared;
     return names;
 }
 

@@ -57,6 +57,9 @@ private:
     // The bytes bound at each position (SQLite reads them in place), alive until the position
     // binds again.
     std::vector<QByteArray> m_buffers;
+    // Column names as read at the preparation SQLite counts in m_namesPreparation.
+    mutable QStringList m_columnNames;
+    mutable int m_namesPreparation = -1;
 };
 
 } // namespace dc

@@ -241,5 +241,25 @@ TEST_F(SqliteStatementTest, ReopeningPreparesAgain)
     EXPECT_EQ(statement.fieldAsFloat(QStringLiteral("N")), 1.0);
 }
 
+// A statement keeps its column names from run to run, and reads them again when a schema
+// change makes SQLite prepare it anew.
+TEST_F(SqliteStatementTest, ColumnNamesFollowASchemaChange)
+{
+    m_connection.execDirect(QStringLiteral("CREATE TABLE W (A TEXT)"));
+    m_connection.execDirect(QStringLiteral("INSERT INTO W VALUES ('x')"));
+    SqliteStatement statement(m_connection.sqliteHandle(), QStringLiteral("SELECT * FROM W"));
+    const auto namesOfARun = [&statement] {
+        EXPECT_TRUE(statement.step());
+        const QStringList names = statement.columnNames();
+        statement.reset();
+        return names;
+    };
+    EXPECT_EQ(namesOfARun(), QStringList{QStringLiteral("A")});
+    EXPECT_EQ(namesOfARun(), QStringList{QStringLiteral("A")});
+    m_connection.execDirect(QStringLiteral("ALTER TABLE W RENAME COLUMN A TO B"));
+    m_connection.execDirect(QStringLiteral("ALTER TABLE W ADD COLUMN C TEXT"));
+    EXPECT_EQ(namesOfARun(), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
+}
+
 } // namespace
 } // namespace dc
