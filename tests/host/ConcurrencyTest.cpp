@@ -149,8 +149,7 @@ protected:
             QStringLiteral("foi alterado em outro terminal"),
             QStringLiteral("não está na comanda"), // a hand-typed mark that another split took
         };
-        if (text == lockTimedOutText() ||
-            text == deadlockText()) {
+        if (text == lockTimedOutText() || text == deadlockText()) {
             ++tally.timeouts;
             return;
         }

@@ -1,6 +1,6 @@
 #include "SplitTestData.h"
-#include "platform/db/engine/EngineFailure.h"
 #include "platform/db/FaultInjection.h"
+#include "platform/db/engine/EngineFailure.h"
 #include "service/DataModule.h"
 #include "service/Split.h"
 #include "service/Undo.h"

@@ -1,10 +1,10 @@
 #include "picker/window/PickerWindow.h"
-#include "screen/SharePreviewHooks.h"
 
 #include "picker/PickerParameters.h"
 #include "picker/SelecComanda.h"
 #include "picker/TfrmSelecComanda.h"
 #include "platform/widgets/TouchButton.h"
+#include "screen/SharePreviewHooks.h"
 #include "shared/DataPacket.h"
 #include "shared/MemoryTable.h"
 #include "tests/platform/widgets/ModalDriver.h"

@@ -6,8 +6,8 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
-#include "platform/db/engine/DriverText.h"
 #include "platform/db/Statement.h"
+#include "platform/db/engine/DriverText.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDateTime>

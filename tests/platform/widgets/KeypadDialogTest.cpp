@@ -1,9 +1,9 @@
 #include "platform/widgets/KeypadDialog.h"
 
-#include "tests/support/RecordingMessageService.h"
 #include "platform/widgets/WidgetKeypad.h"
 #include "tests/platform/widgets/ModalDriver.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RecordingMessageService.h"
 
 #include <QLabel>
 
