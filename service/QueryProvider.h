@@ -18,6 +18,10 @@ public:
 private:
     const Statement& m_query;
     FieldList m_fields;
+    // The query column of each field, worked out for the columns last seen: a statement
+    // answers the same columns run after run.
+    mutable QStringList m_columns;
+    mutable QList<int> m_sourceColumn;
 };
 
 } // namespace dc

@@ -10,6 +10,7 @@
 
 #include <QVariantList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace dc {
@@ -187,9 +188,9 @@ QList<ItemAmounts> checkedAmountsOfMarkedItems(TrdmDividirConta& module, bool lo
     // every terminal takes the locks in one order).
     QStringList branches;
     for (items.first(); !items.eof(); items.next())
-        branches << currentSplitItem(module).CDFILIAL;
-    branches.sort();
-    branches.removeDuplicates();
+        branches << items.asString(QStringLiteral("CDFILIAL"));
+    std::sort(branches.begin(), branches.end());
+    branches.erase(std::unique(branches.begin(), branches.end()), branches.end());
     for (const QString& branch : std::as_const(branches))
         module.adcDividirConta.serializeWriters(branch);
     for (items.first(); !items.eof(); items.next())

@@ -8,6 +8,7 @@
 #include <QJsonParseError>
 #include <QSet>
 
+#include <cmath>
 #include <limits>
 #include <type_traits>
 
@@ -283,6 +284,8 @@ void DataPacket::appendRow(const QVariantList& row)
         for (qsizetype i = 0; i < row.size(); ++i) {
             // Values that already have the field's type are kept as they are (no detach).
             const QVariant& cell = row.at(i);
+            if (fitsFieldAsItStands(m_fields.at(i), cell))
+                continue;
             QVariant fitted = coerceToField(m_fields.at(i), cell);
             if (fitted.metaType() != cell.metaType())
                 converted[i] = std::move(fitted);
@@ -417,6 +420,26 @@ bool operator==(const DataPacket& a, const DataPacket& b)
             return false;
     }
     return a.m_rows == b.m_rows;
+}
+
+bool fitsFieldAsItStands(const FieldDef& field, const QVariant& value)
+{
+    switch (field.type) {
+    case FieldType::String:
+    case FieldType::Memo:
+        return value.typeId() == QMetaType::QString;
+    case FieldType::Float:
+        return value.typeId() == QMetaType::Double &&
+               std::isfinite(*static_cast<const double*>(value.constData()));
+    case FieldType::Integer:
+        return value.typeId() == QMetaType::LongLong;
+    case FieldType::Boolean:
+        return value.typeId() == QMetaType::Bool;
+    case FieldType::DateTime:
+        return value.typeId() == QMetaType::QDateTime &&
+               static_cast<const QDateTime*>(value.constData())->isValid();
+    }
+    return false;
 }
 
 QVariant coerceToField(const FieldDef& field, const QVariant& value, Strictness strictness)

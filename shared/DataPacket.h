@@ -61,6 +61,9 @@ private:
 // PacketError naming the field when the value does not fit.
 QVariant coerceToField(const FieldDef& field, const QVariant& value,
                        Strictness strictness = Strictness::Strict);
+// True when the value already holds the field's own type and coerceToField would hand it back
+// unchanged under any reading: the cheap test for cells that need no work.
+bool fitsFieldAsItStands(const FieldDef& field, const QVariant& value);
 
 } // namespace dc
 

@@ -189,6 +189,10 @@ ParamType Statement::typeOf(const QString& name) const
 QVariant Statement::convert(const QString& name, const QVariant& value) const
 {
     const ParamType type = typeOf(name);
+    // Nearly every value is a text for a text or a number for a number, kept as it is.
+    if ((type == ParamType::Text && value.typeId() == QMetaType::QString) ||
+        (type == ParamType::Float && value.typeId() == QMetaType::Double))
+        return value;
     if (isNullValue(value))
         return typedNull(type);
     if (isContainer(value) || !value.canConvert<QString>()) {
@@ -346,8 +350,11 @@ int Statement::columnIndex(const QString& column) const
 {
     if (!m_open)
         throw DatabaseError(QStringLiteral("O comando %1 não está aberto").arg(m_name));
+    // Case folds one unit into one here, so only names of the same length can match, and
+    // comparing lengths first spares the folding for most columns.
     for (int c = 0; c < m_columns.size(); ++c) {
-        if (m_columns.at(c).compare(column, Qt::CaseInsensitive) == 0)
+        const QString& name = m_columns.at(c);
+        if (name.size() == column.size() && name.compare(column, Qt::CaseInsensitive) == 0)
             return c;
     }
     throw DatabaseError(QStringLiteral("O comando %1 não tem a coluna %2").arg(m_name, column));
