@@ -163,6 +163,7 @@ TEST(DataPacket, BuildingChecksRowsAndConvertsCells)
         {{42, 1.0, 1}, "campo A"},
         {{QString("a"), 1.0, 1.5}, "campo N"},
         {{QString("a"), qQNaN(), 1}, "campo Q"},
+        {{QString("a"), -qInf(), 1}, "campo Q"},
     };
     for (const Bad& b : bad) {
         try {
