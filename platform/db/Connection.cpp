@@ -5,6 +5,8 @@
 #include "Statement.h"
 #include "engine/DatabaseEngine.h"
 
+#include <QScopeGuard>
+
 #include <atomic>
 
 namespace dc {
@@ -85,8 +87,11 @@ void Connection::open()
     masked([&] { m_engine = openEngine(effective, settings, m_name); });
     m_dialect = m_engine->dialect();
     ++m_generation;
-    if (afterConnect)
+    if (afterConnect) {
+        m_inAfterConnect = true;
+        const auto hookEnded = qScopeGuard([this] { m_inAfterConnect = false; });
         afterConnect(*this);
+    }
 }
 
 void Connection::close()
@@ -160,6 +165,10 @@ void Connection::execDirect(const QString& sql)
 void Connection::applySessionSettings()
 {
     DatabaseEngine& engine = requireOpen("aplicar os ajustes da sessão");
+    // The engine applied them as it opened, moments before the after-connect hook: asked
+    // again from inside the hook they would only be sent to the server a second time.
+    if (m_inAfterConnect)
+        return;
     masked([&] { engine.applySessionSettings(); });
 }
 

@@ -71,7 +71,8 @@ public:
     // most the busy time-out. Each engine says how (DatabaseEngine::serializeWriters).
     void serializeWriters(const QString& scope);
 
-    // Runs the engine's per-session statements again (SQL Server's SET statements).
+    // Runs the engine's per-session statements again (SQL Server's SET statements). Nothing
+    // from inside afterConnect: the engine has just run them as it opened.
     void applySessionSettings();
 
     // Runs one parameterless statement text as it stands (schema scripts, pragmas).
@@ -94,6 +95,7 @@ private:
 
     QList<Statement*> m_statements;
     QString m_openedPassword; // scrubbed from driver texts, in case a driver echoes it
+    bool m_inAfterConnect = false;
     QString m_name;
     QString m_provider;
     QString m_connectionString;

@@ -85,10 +85,9 @@ QString connectionStringFromSettings(const QString& code)
 
 void TryConnect(Connection& connection)
 {
-    if (connection.isOpen())
-        return;
+    // Opening applies the session settings; the module's after-connect step calls
+    // SetADODBSession as well, which then has nothing left to send.
     connection.open();
-    SetADODBSession(connection);
 }
 
 void SetADODBSession(Connection& connection)

@@ -25,12 +25,12 @@ QString _GetStringConexPim(const QString& code); // NOLINT(bugprone-reserved-ide
 //  3. the embedded database "Provider=SQLite;Data Source=<program folder>/dividirconta.db".
 QString connectionStringFromSettings(const QString& code);
 
-// Opens the connection (nothing when already open) and, when this call opened it, applies the
-// per-session settings with SetADODBSession. Throws DatabaseError. Run SetADODBSession yourself
-// only for connections opened some other way.
+// Opens the connection (nothing when already open); opening applies the per-session settings.
+// Throws DatabaseError.
 void TryConnect(Connection& connection);
 
-// Per-session settings after a connect: the engine's own, which it also ran when it opened.
+// Per-session settings after a connect: the engine's own, which it runs when it opens, so a
+// call from the connection's afterConnect sends nothing; a later call sends them again.
 // SQL Server: SET DATEFORMAT ymd, SET XACT_ABORT ON (a failed statement rolls the whole
 // transaction back) and SET LOCK_TIMEOUT from Busy Timeout. The other engines: nothing beyond
 // what open() did.
